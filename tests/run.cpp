@@ -1,0 +1,233 @@
+#include "run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace
+{
+
+[[noreturn]] void die(char const *what)
+{
+	std::perror(what);
+	std::abort();
+}
+
+std::string read_all(int fd)
+{
+	std::string bytes;
+	char buffer[4096];
+	for (;;) {
+		ssize_t const n = read(fd, buffer, sizeof buffer);
+		if (n > 0)
+			bytes.append(buffer, static_cast<std::size_t>(n));
+		else if (n == 0 || errno != EINTR)
+			return bytes;
+	}
+}
+
+std::string read_file(std::FILE *file)
+{
+	if (lseek(fileno(file), 0, SEEK_SET) != 0)
+		die("lseek");
+	std::string bytes = read_all(fileno(file));
+	std::fclose(file);
+	return bytes;
+}
+
+// Not inherited: the program gets only the descriptors it is meant to.
+std::FILE *temporary()
+{
+	std::FILE *file = std::tmpfile();
+	if (file == nullptr)
+		die("tmpfile");
+	fcntl(fileno(file), F_SETFD, FD_CLOEXEC);
+	return file;
+}
+
+// Applied in the child, between fork and exec.
+void redirect(int from, int to)
+{
+	if (from != to && dup2(from, to) < 0)
+		_exit(126);
+}
+
+} // namespace
+
+Outcome run(std::string const &path, Start const &start)
+{
+	std::vector<char *> argv{const_cast<char *>(path.c_str())};
+	for (auto const &arg : start.args)
+		argv.push_back(const_cast<char *>(arg.c_str()));
+	argv.push_back(nullptr);
+
+	std::vector<char *> envp;
+	static char assorted[][24] = {"LC_ALL=C.UTF-8",    "LANG=tr_TR.UTF-8",
+	                              "POSIXLY_CORRECT=1", "TERM=dumb",
+	                              "COLUMNS=1",         "IFS=P"};
+	switch (start.environment) {
+	case Environment::inherited:
+		for (char **e = environ; *e != nullptr; ++e)
+			envp.push_back(*e);
+		break;
+	case Environment::empty:
+		break;
+	case Environment::assorted:
+		for (auto &e : assorted)
+			envp.push_back(e);
+		break;
+	}
+	envp.push_back(nullptr);
+
+	std::FILE *err = temporary();
+	std::FILE *out_file = nullptr;
+	int out_pipe[2] = {-1, -1};
+	int out_fd = -1; // the child's descriptor 1, -1 to leave it closed
+	switch (start.output) {
+	case Output::pipe:
+	case Output::broken_pipe:
+		if (pipe(out_pipe) != 0)
+			die("pipe");
+		fcntl(out_pipe[0], F_SETFD, FD_CLOEXEC);
+		fcntl(out_pipe[1], F_SETFD, FD_CLOEXEC);
+		if (start.output == Output::broken_pipe) {
+			close(out_pipe[0]);
+			out_pipe[0] = -1;
+		}
+		out_fd = out_pipe[1];
+		break;
+	case Output::file:
+		out_file = temporary();
+		out_fd = fileno(out_file);
+		break;
+	case Output::full:
+		out_fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+		if (out_fd < 0)
+			die("/dev/full");
+		break;
+	case Output::closed:
+		break;
+	}
+
+	std::fflush(nullptr);
+	pid_t const pid = fork();
+	if (pid < 0)
+		die("fork");
+	if (pid == 0) {
+		// The parent may ignore SIGPIPE; the program must meet the
+		// platform's default.
+		std::signal(SIGPIPE, SIG_DFL);
+		int const in = open("/dev/null", O_RDONLY);
+		if (in < 0)
+			_exit(126);
+		redirect(in, 0);
+		redirect(fileno(err), 2);
+		if (out_fd >= 0)
+			redirect(out_fd, 1);
+		else
+			close(1);
+		execve(path.c_str(), argv.data(), envp.data());
+		_exit(127);
+	}
+
+	Outcome outcome;
+	if (out_pipe[1] >= 0)
+		close(out_pipe[1]);
+	if (out_pipe[0] >= 0) {
+		outcome.out = read_all(out_pipe[0]);
+		close(out_pipe[0]);
+	}
+	if (start.output == Output::full)
+		close(out_fd);
+
+	int status = 0;
+	while (waitpid(pid, &status, 0) < 0)
+		if (errno != EINTR)
+			die("waitpid");
+	if (WIFEXITED(status))
+		outcome.exit_status = WEXITSTATUS(status);
+	if (WIFSIGNALED(status))
+		outcome.signal = WTERMSIG(status);
+	if (out_file != nullptr)
+		outcome.out = read_file(out_file);
+	outcome.err = read_file(err);
+	return outcome;
+}
+
+Trace trace(std::string const &path)
+{
+	Trace result;
+#ifndef ZQ_STRACE
+	result.skip_reason = "strace was not found when the build was set up";
+	return result;
+#else
+	char const *tmpdir = std::getenv("TMPDIR");
+	std::string log_path =
+	        std::string(tmpdir != nullptr ? tmpdir : "/tmp") +
+	        "/zq-strace-XXXXXX";
+	int const log_fd = mkstemp(log_path.data());
+	if (log_fd < 0)
+		die("mkstemp");
+	// -f: a child's writes count too; -xx: every byte in hex, so the
+	// bytes compare exactly; -qq: no attach or exit notes in the log.
+	result.outcome =
+	        run(ZQ_STRACE,
+	            {{"-f", "-qq", "-xx", "-s", "64", "-o", log_path, path},
+	             Environment::inherited,
+	             Output::pipe});
+	std::string const text = read_all(log_fd);
+	close(log_fd);
+	unlink(log_path.c_str());
+	if (result.outcome.exit_status != 0 && text.empty()) {
+		result.skip_reason =
+		        "strace cannot trace here: " + result.outcome.err;
+		return result;
+	}
+	std::size_t begin = 0;
+	while (begin < text.size()) {
+		std::size_t end = text.find('\n', begin);
+		if (end == std::string::npos)
+			end = text.size();
+		std::string line = text.substr(begin, end - begin);
+		begin = end + 1;
+		// Drop the process id that -f puts first, and the result.
+		std::size_t const call = line.find_first_not_of("0123456789 ");
+		std::size_t const result_at = line.rfind(" = ");
+		if (call == std::string::npos)
+			continue;
+		line = line.substr(call, result_at == std::string::npos
+		                                 ? std::string::npos
+		                                 : result_at - call);
+		line.erase(line.find_last_not_of(' ') + 1);
+		result.calls.push_back(line);
+	}
+	return result;
+#endif
+}
+
+std::vector<std::string> writes(Trace const &trace)
+{
+	static char const *const names[] = {
+	        "write",           "writev",
+	        "pwrite64",        "pwritev",
+	        "pwritev2",        "sendto",
+	        "sendmsg",         "sendmmsg",
+	        "sendfile",        "splice",
+	        "vmsplice",        "tee",
+	        "copy_file_range", "process_vm_writev",
+	};
+	std::vector<std::string> found;
+	for (auto const &call : trace.calls) {
+		std::string const name = call.substr(0, call.find('('));
+		for (char const *n : names)
+			if (name == n)
+				found.push_back(call);
+	}
+	return found;
+}

@@ -1,0 +1,57 @@
+// One run of each program under strace: the write calls, their order and
+// their bytes, and that nothing reads standard input.
+
+#include "programs.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+
+struct Expected {
+	Program program;
+	std::vector<std::string> writes;
+};
+
+void PrintTo(Expected const &expected, std::ostream *os)
+{
+	*os << expected.program.name;
+}
+
+Expected const runs[] = {
+        {sign_marks,
+         {R"(write(1, "\x50", 1))", R"(write(1, "\x4e", 1))",
+          R"(write(1, "\x0a", 1))"}},
+};
+
+class Traced : public testing::TestWithParam<Expected>
+{
+};
+
+TEST_P(Traced, MakesExactlyTheseWrites)
+{
+#ifdef ZQ_SANITIZED
+	GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
+#endif
+	auto const &[program, expected] = GetParam();
+	Trace const t = trace(program.path);
+	if (!t.skip_reason.empty())
+		GTEST_SKIP() << t.skip_reason;
+
+	EXPECT_EQ(writes(t), expected);
+	EXPECT_EQ(t.outcome.out, program.bytes);
+	EXPECT_EQ(t.outcome.exit_status, 0);
+	for (char const *read :
+	     {"read(0,", "readv(0,", "pread64(0,", "preadv(0,", "preadv2(0,"})
+		for (auto const &call : t.calls)
+			EXPECT_NE(call.rfind(read, 0), 0U) << call;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Traced, testing::ValuesIn(runs),
+                         [](testing::TestParamInfo<Expected> const &info) {
+	                         return std::string(info.param.program.name);
+                         });
+
+} // namespace
