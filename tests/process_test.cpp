@@ -72,7 +72,7 @@ Condition const conditions[] = {
          SIGPIPE},
 };
 
-Program const programs[] = {sign_marks};
+Program const programs[] = {sign_marks, greeting};
 
 using Case = std::tuple<Program, Condition>;
 

@@ -24,6 +24,7 @@ Expected const runs[] = {
         {sign_marks,
          {R"(write(1, "\x50", 1))", R"(write(1, "\x4e", 1))",
           R"(write(1, "\x0a", 1))"}},
+        {greeting, {R"(write(1, "\x48\x65\x6c\x6c\x6f\x20\x37\x33\x0a", 9))"}},
 };
 
 class Traced : public testing::TestWithParam<Expected>
