@@ -1,12 +1,132 @@
 include_guard(GLOBAL)
 
-# Options shared by every target of the project: the language level and
-# the warnings.  Program targets also get the run-time footprint options.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+include(CheckPIESupported)
+
+# Sets `var` to those of the flags that the compiler accepts.
+function(zq_accepted_compile_flags var)
+	set(accepted)
+	foreach(flag IN LISTS ARGN)
+		string(MAKE_C_IDENTIFIER "ZQ_CXX_ACCEPTS${flag}" check)
+		check_cxx_compiler_flag("${flag}" ${check})
+		if(${check})
+			list(APPEND accepted "${flag}")
+		endif()
+	endforeach()
+	set(${var} ${accepted} PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to those of the linker options that the toolchain accepts.
+function(zq_accepted_link_flags var)
+	set(accepted)
+	foreach(flag IN LISTS ARGN)
+		string(MAKE_C_IDENTIFIER "ZQ_LINKER_ACCEPTS${flag}" check)
+		check_linker_flag(CXX "${flag}" ${check})
+		if(${check})
+			list(APPEND accepted "${flag}")
+		endif()
+	endforeach()
+	set(${var} ${accepted} PARENT_SCOPE)
+endfunction()
+
+set(zq_warnings)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+	set(zq_warnings -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+	if(ZQ_WERROR)
+		list(APPEND zq_warnings -Werror)
+	endif()
+endif()
+
+set(zq_sanitize)
+if(ZQ_SANITIZE)
+	set(zq_sanitize -fsanitize=${ZQ_SANITIZE} -fno-sanitize-recover=all
+		-fno-omit-frame-pointer)
+endif()
+
+# The programs need no exceptions or RTTI, and must load no C++ runtime.
+zq_accepted_compile_flags(zq_program_compile -fno-exceptions -fno-rtti)
+zq_accepted_link_flags(zq_program_link LINKER:--as-needed)
+
+if(ZQ_HARDENING)
+	check_pie_supported(LANGUAGES CXX)
+	zq_accepted_compile_flags(zq_hardening_compile
+		-fstack-protector-strong
+		-fstack-clash-protection)
+	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+		zq_accepted_compile_flags(zq_cf_protection -fcf-protection=full)
+		list(APPEND zq_hardening_compile ${zq_cf_protection})
+	endif()
+	# Fortification only works when optimising; an earlier definition by
+	# the toolchain would clash.
+	list(APPEND zq_hardening_compile
+		$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=3>)
+	zq_accepted_link_flags(zq_hardening_link
+		LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+	list(APPEND zq_program_compile ${zq_hardening_compile})
+	list(APPEND zq_program_link ${zq_hardening_link})
+endif()
+
+# ON or OFF when a program's position independence is chosen here, empty
+# to leave it to the toolchain.
+set(zq_pie)
+if(ZQ_HARDENING)
+	set(zq_pie ON)
+endif()
+if(ZQ_STATIC)
+	if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+		message(FATAL_ERROR
+			"ZQ_STATIC=ON builds fully static programs on Linux only. "
+			"On ${CMAKE_SYSTEM_NAME} the C runtime is a shared library "
+			"(under MSYS2, msys-2.0.dll) that cannot be linked "
+			"statically; configure with -DZQ_STATIC=OFF.")
+	endif()
+	if(ZQ_SANITIZE)
+		message(FATAL_ERROR
+			"ZQ_STATIC=ON and ZQ_SANITIZE cannot be combined: the "
+			"sanitizer runtimes are shared libraries.")
+	endif()
+	set(zq_static)
+	if(ZQ_HARDENING)
+		set(CMAKE_REQUIRED_FLAGS -fPIE)
+		zq_accepted_link_flags(zq_static -static-pie)
+		unset(CMAKE_REQUIRED_FLAGS)
+	endif()
+	if(zq_static)
+		# CMake's own -pie would turn -static-pie back into a dynamic
+		# link, so position independence is asked for by hand.
+		set(zq_pie)
+		list(APPEND zq_program_compile -fPIE)
+	else()
+		set(zq_pie OFF)
+		zq_accepted_link_flags(zq_static -static)
+	endif()
+	if(NOT zq_static)
+		message(FATAL_ERROR
+			"ZQ_STATIC=ON, but the toolchain cannot link a static "
+			"program; is the static C library installed (Debian: "
+			"libc6-dev)?")
+	endif()
+	list(APPEND zq_program_link ${zq_static})
+endif()
+
+# Options for every target of the project: language level, warnings and
+# sanitizers.
 function(zq_target_options target)
 	target_compile_features(${target} PRIVATE cxx_std_17)
 	set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
-	if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-		target_compile_options(${target} PRIVATE
-			-Wall -Wextra -Wpedantic)
+	target_compile_options(${target} PRIVATE ${zq_warnings} ${zq_sanitize})
+	target_link_options(${target} PRIVATE ${zq_sanitize})
+endfunction()
+
+# Options for the programs and their objects: footprint, hardening and
+# static linking on top of the common ones.
+function(zq_program_options target)
+	zq_target_options(${target})
+	if(NOT "${zq_pie}" STREQUAL "")
+		set_target_properties(${target} PROPERTIES
+			POSITION_INDEPENDENT_CODE ${zq_pie})
 	endif()
+	target_compile_options(${target} PRIVATE ${zq_program_compile})
+	target_link_options(${target} PRIVATE ${zq_program_link})
 endfunction()

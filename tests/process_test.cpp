@@ -94,10 +94,10 @@ TEST_P(Started, WritesExactlyItsBytes)
 INSTANTIATE_TEST_SUITE_P(Programs, Started,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(conditions)),
-                         [](testing::TestParamInfo<Case> const &info) {
+                         [](testing::TestParamInfo<Case> const &param) {
 	                         return std::string(
-	                                        std::get<0>(info.param).name) +
-	                                "_" + std::get<1>(info.param).name;
+	                                        std::get<0>(param.param).name) +
+	                                "_" + std::get<1>(param.param).name;
                          });
 
 } // namespace

@@ -51,8 +51,8 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Traced, testing::ValuesIn(runs),
-                         [](testing::TestParamInfo<Expected> const &info) {
-	                         return std::string(info.param.program.name);
+                         [](testing::TestParamInfo<Expected> const &param) {
+	                         return std::string(param.param.program.name);
                          });
 
 } // namespace

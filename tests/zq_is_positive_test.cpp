@@ -88,8 +88,8 @@ TEST_P(Marks, WritesOneMarkAndNoLineEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, Marks, testing::ValuesIn(marks),
-                         [](testing::TestParamInfo<Mark> const &info) {
-	                         int const v = info.param.value;
+                         [](testing::TestParamInfo<Mark> const &param) {
+	                         int const v = param.param.value;
 	                         unsigned const magnitude =
 	                                 v < 0 ? 0U - static_cast<unsigned>(v)
 	                                       : static_cast<unsigned>(v);
