@@ -1,0 +1,115 @@
+// The built executables as a distribution would inspect them: which
+// libraries they load, and the hardening that the build promises.
+
+#include "programs.h"
+#include "run.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+struct Elf {
+	std::string skip_reason;
+	std::string type; // EXEC or DYN
+	std::vector<std::string> needed;
+	std::map<std::string, std::string> segments; // type to flags: RW, R E
+	bool bind_now = false;
+};
+
+Elf inspect(char const *path)
+{
+	Elf elf;
+#if !defined(__linux__)
+	elf.skip_reason = "ELF inspection is for Linux builds";
+#elif !defined(ZQ_READELF)
+	elf.skip_reason = "readelf was not found when the build was set up";
+#else
+	Outcome const o = run(ZQ_READELF, {{"-h", "-l", "-d", "-W", path},
+	                                   Environment::inherited,
+	                                   Output::pipe});
+	if (o.exit_status != 0) {
+		elf.skip_reason = "readelf failed: " + o.err;
+		return elf;
+	}
+	std::istringstream lines(o.out);
+	std::string line;
+	while (std::getline(lines, line)) {
+		std::istringstream words(line);
+		std::vector<std::string> w;
+		for (std::string word; words >> word;)
+			w.push_back(word);
+		if (w.empty())
+			continue;
+		if (w[0] == "Type:" && w.size() > 1)
+			elf.type = w[1];
+		if (line.find("(NEEDED)") != std::string::npos) {
+			auto const open = line.find('[');
+			elf.needed.push_back(line.substr(
+			        open + 1, line.find(']') - open - 1));
+		}
+		if ((line.find("(FLAGS)") != std::string::npos &&
+		     line.find("BIND_NOW") != std::string::npos) ||
+		    (line.find("(FLAGS_1)") != std::string::npos &&
+		     line.find(" NOW") != std::string::npos))
+			elf.bind_now = true;
+		// Program headers: type, five numbers, flags (which may hold
+		// spaces), alignment.
+		if (w.size() >= 8 && w[1].rfind("0x", 0) == 0 &&
+		    w[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") ==
+		            std::string::npos) {
+			std::string flags = w[6];
+			for (std::size_t i = 7; i + 1 < w.size(); ++i)
+				flags += " " + w[i];
+			elf.segments[w[0]] = flags;
+		}
+	}
+#endif
+	return elf;
+}
+
+Program const programs[] = {sign_marks, greeting};
+
+class Built : public testing::TestWithParam<Program>
+{
+};
+
+TEST_P(Built, LoadsNoLibraryButLibc)
+{
+#ifdef ZQ_SANITIZED
+	GTEST_SKIP() << "a sanitized build loads the sanitizer runtimes";
+#endif
+	Elf const elf = inspect(GetParam().path);
+	if (!elf.skip_reason.empty())
+		GTEST_SKIP() << elf.skip_reason;
+#ifdef ZQ_STATIC_PROGRAMS
+	EXPECT_TRUE(elf.needed.empty());
+	EXPECT_EQ(elf.segments.count("INTERP"), 0U);
+#else
+	EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"});
+#endif
+}
+
+TEST_P(Built, IsHardened)
+{
+#ifndef ZQ_HARDENED
+	GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
+#endif
+	Elf elf = inspect(GetParam().path);
+	if (!elf.skip_reason.empty())
+		GTEST_SKIP() << elf.skip_reason;
+	EXPECT_EQ(elf.type, "DYN") << "not position-independent";
+	EXPECT_EQ(elf.segments.count("GNU_RELRO"), 1U);
+	EXPECT_TRUE(elf.bind_now) << "RELRO is only partial";
+	EXPECT_EQ(elf.segments["GNU_STACK"], "RW") << "stack may be executable";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Built, testing::ValuesIn(programs),
+                         [](testing::TestParamInfo<Program> const &param) {
+	                         return std::string(param.param.name);
+                         });
+
+} // namespace
