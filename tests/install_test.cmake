@@ -1,0 +1,40 @@
+# Installs the build into a scratch prefix and checks that it holds the two
+# programs and their man pages, nothing else, and that the installed
+# programs run.  Takes BUILD_DIR, PREFIX, CONFIG and EXE_SUFFIX.
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(
+	COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+		--config "${CONFIG}"
+	RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+	message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+include(GNUInstallDirs)
+set(expected
+	"${CMAKE_INSTALL_BINDIR}/greeting${EXE_SUFFIX}"
+	"${CMAKE_INSTALL_BINDIR}/sign_marks${EXE_SUFFIX}"
+	"${CMAKE_INSTALL_MANDIR}/man1/greeting.1"
+	"${CMAKE_INSTALL_MANDIR}/man1/sign_marks.1")
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
+	"${PREFIX}/*")
+list(SORT installed)
+list(SORT expected)
+if(NOT installed STREQUAL expected)
+	message(FATAL_ERROR
+		"installed:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+
+foreach(run IN ITEMS "sign_marks:PN\n" "greeting:Hello 73\n")
+	string(REPLACE ":" ";" run "${run}")
+	list(GET run 0 program)
+	list(GET run 1 bytes)
+	execute_process(
+		COMMAND "${PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}${EXE_SUFFIX}"
+		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+	if(NOT status EQUAL 0 OR NOT out STREQUAL bytes OR NOT err STREQUAL "")
+		message(FATAL_ERROR
+			"installed ${program}: status ${status}, out [${out}], err [${err}]")
+	endif()
+endforeach()

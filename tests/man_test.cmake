@@ -1,0 +1,16 @@
+# Renders each man page with every groff warning on, and checks that it
+# has the sections a user looks for.  Takes GROFF and PAGES.
+
+foreach(page IN LISTS PAGES)
+	execute_process(COMMAND "${GROFF}" -man -ww -z "${page}"
+		RESULT_VARIABLE status ERROR_VARIABLE warnings)
+	if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
+		message(FATAL_ERROR "${page}: status ${status}\n${warnings}")
+	endif()
+	file(READ "${page}" text)
+	foreach(section IN ITEMS NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES)
+		if(NOT text MATCHES "\n\\.SH \"?${section}\"?\n")
+			message(FATAL_ERROR "${page}: no ${section} section")
+		endif()
+	endforeach()
+endforeach()
