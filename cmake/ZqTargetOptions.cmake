@@ -113,8 +113,8 @@ endif()
 # Options for every target of the project: language level, warnings and
 # sanitizers.
 function(zq_target_options target)
-	target_compile_features(${target} PRIVATE cxx_std_17)
-	set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF)
+	set_target_properties(${target} PROPERTIES
+		CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
 	target_compile_options(${target} PRIVATE ${zq_warnings} ${zq_sanitize})
 	target_link_options(${target} PRIVATE ${zq_sanitize})
 endfunction()

@@ -8,7 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+// POSIX leaves this declaration to the program.
+extern char **environ; // NOLINT(readability-redundant-declaration)
 
 namespace
 {
@@ -37,7 +38,7 @@ std::string read_file(std::FILE *file)
 	if (lseek(fileno(file), 0, SEEK_SET) != 0)
 		die("lseek");
 	std::string bytes = read_all(fileno(file));
-	std::fclose(file);
+	(void)std::fclose(file);
 	return bytes;
 }
 
@@ -115,14 +116,14 @@ Outcome run(std::string const &path, Start const &start)
 		break;
 	}
 
-	std::fflush(nullptr);
+	(void)std::fflush(nullptr);
 	pid_t const pid = fork();
 	if (pid < 0)
 		die("fork");
 	if (pid == 0) {
 		// The parent may ignore SIGPIPE; the program must meet the
 		// platform's default.
-		std::signal(SIGPIPE, SIG_DFL);
+		(void)std::signal(SIGPIPE, SIG_DFL);
 		int const in = open("/dev/null", O_RDONLY);
 		if (in < 0)
 			_exit(126);

@@ -20,7 +20,7 @@ class Routine : public testing::Test
       protected:
 	void SetUp() override
 	{
-		std::fflush(stdout);
+		(void)std::fflush(stdout);
 		saved_ = dup(1);
 		file_ = std::tmpfile();
 		ASSERT_GE(saved_, 0);
@@ -32,7 +32,7 @@ class Routine : public testing::Test
 	{
 		restore();
 		if (file_ != nullptr)
-			std::fclose(file_);
+			(void)std::fclose(file_);
 	}
 
 	// Everything written to descriptor 1 so far.
