@@ -45,7 +45,11 @@ if(ZQ_SANITIZE)
 endif()
 
 # The programs need no exceptions or RTTI, and must load no C++ runtime.
-zq_accepted_compile_flags(zq_program_compile -fno-exceptions -fno-rtti)
+zq_accepted_compile_flags(zq_program_compile -fno-exceptions)
+zq_accepted_compile_flags(zq_no_rtti -fno-rtti)
+if(zq_no_rtti)
+	list(APPEND zq_program_compile $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+endif()
 zq_accepted_link_flags(zq_program_link LINKER:--as-needed)
 
 if(ZQ_HARDENING)
