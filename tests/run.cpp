@@ -165,7 +165,8 @@ Trace trace(std::string const &path)
 {
 	Trace result;
 #ifndef ZQ_STRACE
-	result.skip_reason = "strace was not found when the build was set up";
+	result.skip_reason =
+	        "strace (Linux) was not found when the build was set up";
 	return result;
 #else
 	char const *tmpdir = std::getenv("TMPDIR");
