@@ -4,25 +4,17 @@ include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
 
-# Sets `var` to those of the flags that the compiler accepts.
-function(zq_accepted_compile_flags var)
+# Sets `var` to those of the flags that the toolchain accepts: `kind` is
+# COMPILE for compiler flags, LINK for linker options.
+function(zq_accepted_flags var kind)
 	set(accepted)
 	foreach(flag IN LISTS ARGN)
-		string(MAKE_C_IDENTIFIER "ZQ_CXX_ACCEPTS${flag}" check)
-		check_cxx_compiler_flag("${flag}" ${check})
-		if(${check})
-			list(APPEND accepted "${flag}")
+		string(MAKE_C_IDENTIFIER "ZQ_${kind}_ACCEPTS${flag}" check)
+		if(kind STREQUAL "LINK")
+			check_linker_flag(CXX "${flag}" ${check})
+		else()
+			check_cxx_compiler_flag("${flag}" ${check})
 		endif()
-	endforeach()
-	set(${var} ${accepted} PARENT_SCOPE)
-endfunction()
-
-# Sets `var` to those of the linker options that the toolchain accepts.
-function(zq_accepted_link_flags var)
-	set(accepted)
-	foreach(flag IN LISTS ARGN)
-		string(MAKE_C_IDENTIFIER "ZQ_LINKER_ACCEPTS${flag}" check)
-		check_linker_flag(CXX "${flag}" ${check})
 		if(${check})
 			list(APPEND accepted "${flag}")
 		endif()
@@ -45,36 +37,36 @@ if(ZQ_SANITIZE)
 endif()
 
 # The programs need no exceptions or RTTI, and must load no C++ runtime.
-zq_accepted_compile_flags(zq_program_compile -fno-exceptions)
-zq_accepted_compile_flags(zq_no_rtti -fno-rtti)
+zq_accepted_flags(zq_program_compile COMPILE -fno-exceptions)
+zq_accepted_flags(zq_no_rtti COMPILE -fno-rtti)
 if(zq_no_rtti)
 	list(APPEND zq_program_compile $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 endif()
-zq_accepted_link_flags(zq_program_link LINKER:--as-needed)
+zq_accepted_flags(zq_program_link LINK LINKER:--as-needed)
 
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
-	zq_accepted_compile_flags(zq_hardening_compile
+	zq_accepted_flags(zq_hardening_compile COMPILE
 		-fstack-protector-strong
 		-fstack-clash-protection)
 	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-		zq_accepted_compile_flags(zq_cf_protection -fcf-protection=full)
+		zq_accepted_flags(zq_cf_protection COMPILE -fcf-protection=full)
 		list(APPEND zq_hardening_compile ${zq_cf_protection})
 	endif()
 	# Fortification only works when optimising; an earlier definition by
 	# the toolchain would clash.
 	list(APPEND zq_hardening_compile
 		$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=3>)
-	zq_accepted_link_flags(zq_hardening_link
+	zq_accepted_flags(zq_hardening_link LINK
 		LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 	list(APPEND zq_program_compile ${zq_hardening_compile})
 	list(APPEND zq_program_link ${zq_hardening_link})
 endif()
 
 # ON or OFF when a program's position independence is chosen here, empty
-# to leave it to the toolchain.
+# to leave it to the toolchain (PE executables, for one, have no PIE).
 set(zq_pie)
-if(ZQ_HARDENING)
+if(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
 	set(zq_pie ON)
 endif()
 if(ZQ_STATIC)
@@ -93,7 +85,7 @@ if(ZQ_STATIC)
 	set(zq_static)
 	if(ZQ_HARDENING)
 		set(CMAKE_REQUIRED_FLAGS -fPIE)
-		zq_accepted_link_flags(zq_static -static-pie)
+		zq_accepted_flags(zq_static LINK -static-pie)
 		unset(CMAKE_REQUIRED_FLAGS)
 	endif()
 	if(zq_static)
@@ -103,7 +95,7 @@ if(ZQ_STATIC)
 		list(APPEND zq_program_compile -fPIE)
 	else()
 		set(zq_pie OFF)
-		zq_accepted_link_flags(zq_static -static)
+		zq_accepted_flags(zq_static LINK -static)
 	endif()
 	if(NOT zq_static)
 		message(FATAL_ERROR
