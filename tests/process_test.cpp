@@ -6,17 +6,32 @@
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace
 {
 
+// What the test sees on standard output: all of the program's bytes, or
+// nothing where they cannot be read back.
+enum class Seen { bytes, nothing };
+
+struct Ending {
+	int exit_status; // -1 when ended by a signal
+	int signal;
+};
+
+Ending const exited_0{0, 0};
+Ending const killed_by_sigpipe{-1, SIGPIPE};
+
 struct Condition {
 	char const *name;
-	Start start;
-	bool captured; // whether the test sees what the program wrote
-	int exit_status;
-	int signal;
+	std::vector<std::string> args;
+	Environment environment;
+	Output output;
+	Seen seen;
+	Ending ending;
 };
 
 void PrintTo(Condition const &condition, std::ostream *os)
@@ -24,53 +39,24 @@ void PrintTo(Condition const &condition, std::ostream *os)
 	*os << condition.name;
 }
 
+// Write failures are ignored by design: a closed or full standard output
+// still ends with status 0 and a silent standard error. A reader gone
+// ends the run by the platform's default SIGPIPE.
+// clang-format off
 Condition const conditions[] = {
-        {"pipe", {{}, Environment::inherited, Output::pipe}, true, 0, 0},
-        {"file", {{}, Environment::inherited, Output::file}, true, 0, 0},
-        {"options",
-         {{"-n", "--help", "--version", "-"},
-          Environment::inherited,
-          Output::pipe},
-         true,
-         0,
-         0},
-        {"operands",
-         {{"", "73", "-5", "Hello 73", "\n"},
-          Environment::inherited,
-          Output::pipe},
-         true,
-         0,
-         0},
-        {"empty_environment",
-         {{}, Environment::empty, Output::pipe},
-         true,
-         0,
-         0},
-        {"assorted_environment",
-         {{}, Environment::assorted, Output::pipe},
-         true,
-         0,
-         0},
-        // Write failures are ignored, by design: still status 0, silent.
-        {"stdout_closed",
-         {{}, Environment::inherited, Output::closed},
-         false,
-         0,
-         0},
+	{"pipe",                 {},                                  Environment::inherited, Output::pipe,        Seen::bytes,   exited_0},
+	{"file",                 {},                                  Environment::inherited, Output::file,        Seen::bytes,   exited_0},
+	{"options",              {"-n", "--help", "--version", "-"},  Environment::inherited, Output::pipe,        Seen::bytes,   exited_0},
+	{"operands",             {"", "73", "-5", "Hello 73", "\n"},  Environment::inherited, Output::pipe,        Seen::bytes,   exited_0},
+	{"empty_environment",    {},                                  Environment::empty,     Output::pipe,        Seen::bytes,   exited_0},
+	{"assorted_environment", {},                                  Environment::assorted,  Output::pipe,        Seen::bytes,   exited_0},
+	{"stdout_closed",        {},                                  Environment::inherited, Output::closed,      Seen::nothing, exited_0},
 #ifdef __linux__
-        {"stdout_full",
-         {{}, Environment::inherited, Output::full},
-         false,
-         0,
-         0},
+	{"stdout_full",          {},                                  Environment::inherited, Output::full,        Seen::nothing, exited_0},
 #endif
-        // The platform's default disposition: a reader gone ends the run.
-        {"stdout_broken_pipe",
-         {{}, Environment::inherited, Output::broken_pipe},
-         false,
-         -1,
-         SIGPIPE},
+	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, killed_by_sigpipe},
 };
+// clang-format on
 
 Program const programs[] = {sign_marks, greeting};
 
@@ -82,13 +68,14 @@ class Started : public testing::TestWithParam<Case>
 
 TEST_P(Started, WritesExactlyItsBytes)
 {
-	auto const &[program, condition] = GetParam();
-	Outcome const outcome = run(program.path, condition.start);
+	auto const &[program, c] = GetParam();
+	Outcome const outcome =
+	        run(program.path, {c.args, c.environment, c.output});
 
-	EXPECT_EQ(outcome.out, condition.captured ? program.bytes : "");
+	EXPECT_EQ(outcome.out, c.seen == Seen::bytes ? program.bytes : "");
 	EXPECT_EQ(outcome.err, "");
-	EXPECT_EQ(outcome.exit_status, condition.exit_status);
-	EXPECT_EQ(outcome.signal, condition.signal);
+	EXPECT_EQ(outcome.exit_status, c.ending.exit_status);
+	EXPECT_EQ(outcome.signal, c.ending.signal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Started,

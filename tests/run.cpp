@@ -52,10 +52,20 @@ std::FILE *temporary()
 	return file;
 }
 
-// Applied in the child, between fork and exec.
+// In the child, between fork and exec.  The source is first lifted clear
+// of 0 to 2, where it sits when the test itself runs with one of those
+// closed and would otherwise be overwritten by an earlier redirection.
+int lifted(int fd)
+{
+	int const copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+	if (copy < 0)
+		_exit(126);
+	return copy;
+}
+
 void redirect(int from, int to)
 {
-	if (from != to && dup2(from, to) < 0)
+	if (dup2(from, to) < 0)
 		_exit(126);
 }
 
@@ -124,13 +134,16 @@ Outcome run(std::string const &path, Start const &start)
 		// The parent may ignore SIGPIPE; the program must meet the
 		// platform's default.
 		(void)std::signal(SIGPIPE, SIG_DFL);
-		int const in = open("/dev/null", O_RDONLY);
-		if (in < 0)
+		int const null = open("/dev/null", O_RDONLY | O_CLOEXEC);
+		if (null < 0)
 			_exit(126);
+		int const in = lifted(null);
+		int const error = lifted(fileno(err));
+		int const out = out_fd >= 0 ? lifted(out_fd) : -1;
 		redirect(in, 0);
-		redirect(fileno(err), 2);
-		if (out_fd >= 0)
-			redirect(out_fd, 1);
+		redirect(error, 2);
+		if (out >= 0)
+			redirect(out, 1);
 		else
 			close(1);
 		execve(path.c_str(), argv.data(), envp.data());
@@ -161,10 +174,12 @@ Outcome run(std::string const &path, Start const &start)
 	return outcome;
 }
 
-Trace trace(std::string const &path)
+Trace trace(std::string const &path, Output output)
 {
 	Trace result;
 #ifndef ZQ_STRACE
+	(void)path;
+	(void)output;
 	result.skip_reason =
 	        "strace (Linux) was not found when the build was set up";
 	return result;
@@ -182,7 +197,7 @@ Trace trace(std::string const &path)
 	        run(ZQ_STRACE,
 	            {{"-f", "-qq", "-xx", "-s", "64", "-o", log_path, path},
 	             Environment::inherited,
-	             Output::pipe});
+	             output});
 	std::string const text = read_all(log_fd);
 	close(log_fd);
 	unlink(log_path.c_str());

@@ -42,8 +42,8 @@ struct Trace {
 	std::vector<std::string> calls; // "name(args)", result dropped
 };
 
-// Runs `path` once under strace, output on a pipe.
-Trace trace(std::string const &path);
+// Runs `path` once under strace.
+Trace trace(std::string const &path, Output output);
 
 // The calls of a trace that can write data anywhere: to a descriptor, a
 // socket or another process.

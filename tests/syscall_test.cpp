@@ -5,6 +5,8 @@
 #include "run.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -27,7 +29,12 @@ Expected const runs[] = {
         {greeting, {R"(write(1, "\x48\x65\x6c\x6c\x6f\x20\x37\x33\x0a", 9))"}},
 };
 
-class Traced : public testing::TestWithParam<Expected>
+// A failed write is not retried and does not stop the later ones.
+Output const outputs[] = {Output::pipe, Output::full, Output::closed};
+
+using Case = std::tuple<Expected, Output>;
+
+class Traced : public testing::TestWithParam<Case>
 {
 };
 
@@ -36,13 +43,14 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 #ifdef ZQ_SANITIZED
 	GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
 #endif
-	auto const &[program, expected] = GetParam();
-	Trace const t = trace(program.path);
+	auto const &[expected, output] = GetParam();
+	Trace const t = trace(expected.program.path, output);
 	if (!t.skip_reason.empty())
 		GTEST_SKIP() << t.skip_reason;
 
-	EXPECT_EQ(writes(t), expected);
-	EXPECT_EQ(t.outcome.out, program.bytes);
+	EXPECT_EQ(writes(t), expected.writes);
+	EXPECT_EQ(t.outcome.out,
+	          output == Output::pipe ? expected.program.bytes : "");
 	EXPECT_EQ(t.outcome.exit_status, 0);
 	for (char const *read :
 	     {"read(0,", "readv(0,", "pread64(0,", "preadv(0,", "preadv2(0,"})
@@ -50,9 +58,15 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 			EXPECT_NE(call.rfind(read, 0), 0U) << call;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Traced, testing::ValuesIn(runs),
-                         [](testing::TestParamInfo<Expected> const &param) {
-	                         return std::string(param.param.program.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+        Programs, Traced,
+        testing::Combine(testing::ValuesIn(runs), testing::ValuesIn(outputs)),
+        [](testing::TestParamInfo<Case> const &param) {
+	        Output const output = std::get<1>(param.param);
+	        return std::string(std::get<0>(param.param).program.name) +
+	               (output == Output::pipe   ? "_stdout_pipe"
+	                : output == Output::full ? "_stdout_full"
+	                                         : "_stdout_closed");
+        });
 
 } // namespace
