@@ -24,8 +24,10 @@ Elf inspect(char const *path)
 {
 	Elf elf;
 #if !defined(__linux__)
+	(void)path;
 	elf.skip_reason = "ELF inspection is for Linux builds";
 #elif !defined(ZQ_READELF)
+	(void)path;
 	elf.skip_reason = "readelf was not found when the build was set up";
 #else
 	Outcome const o = run(ZQ_READELF, {{"-h", "-l", "-d", "-W", path},
