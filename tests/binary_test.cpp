@@ -73,8 +73,6 @@ Elf inspect(char const *path)
 	return elf;
 }
 
-Program const programs[] = {sign_marks, greeting};
-
 class Built : public testing::TestWithParam<Program>
 {
 };

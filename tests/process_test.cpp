@@ -58,8 +58,6 @@ Condition const conditions[] = {
 };
 // clang-format on
 
-Program const programs[] = {sign_marks, greeting};
-
 using Case = std::tuple<Program, Condition>;
 
 class Started : public testing::TestWithParam<Case>

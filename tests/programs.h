@@ -19,4 +19,6 @@ inline void PrintTo(Program const &program, std::ostream *os)
 Program const sign_marks{"sign_marks", ZQ_SIGN_MARKS, {"\x50\x4e\x0a", 3}};
 Program const greeting{"greeting", ZQ_GREETING, {"Hello 73\x0a", 9}};
 
+Program const programs[] = {sign_marks, greeting};
+
 #endif

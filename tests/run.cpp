@@ -20,19 +20,6 @@ namespace
 	std::abort();
 }
 
-std::string read_all(int fd)
-{
-	std::string bytes;
-	char buffer[4096];
-	for (;;) {
-		ssize_t const n = read(fd, buffer, sizeof buffer);
-		if (n > 0)
-			bytes.append(buffer, static_cast<std::size_t>(n));
-		else if (n == 0 || errno != EINTR)
-			return bytes;
-	}
-}
-
 std::string read_file(std::FILE *file)
 {
 	if (lseek(fileno(file), 0, SEEK_SET) != 0)
@@ -70,6 +57,19 @@ void redirect(int from, int to)
 }
 
 } // namespace
+
+std::string read_all(int fd)
+{
+	std::string bytes;
+	char buffer[4096];
+	for (;;) {
+		ssize_t const n = read(fd, buffer, sizeof buffer);
+		if (n > 0)
+			bytes.append(buffer, static_cast<std::size_t>(n));
+		else if (n == 0 || errno != EINTR)
+			return bytes;
+	}
+}
 
 Outcome run(std::string const &path, Start const &start)
 {

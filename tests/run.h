@@ -32,6 +32,9 @@ struct Outcome {
 	std::string err;
 };
 
+// Everything that can be read from `fd`, until end of file or an error.
+std::string read_all(int fd);
+
 // Starts `path` with standard input on /dev/null and standard error on
 // a file, and waits for it to end.
 Outcome run(std::string const &path, Start const &start);

@@ -1,6 +1,8 @@
 // The sign-mark routine, linked from the program's own object file and
 // called in-process with descriptor 1 on a file.
 
+#include "run.h"
+
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -39,13 +41,8 @@ class Routine : public testing::Test
 	std::string written()
 	{
 		restore();
-		std::string bytes;
-		char buffer[64];
-		ssize_t n = 0;
 		lseek(fileno(file_), 0, SEEK_SET);
-		while ((n = read(fileno(file_), buffer, sizeof buffer)) > 0)
-			bytes.append(buffer, static_cast<std::size_t>(n));
-		return bytes;
+		return read_all(fileno(file_));
 	}
 
       private:
