@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: ISC
 # Start-up cost of each program, dynamic and static, beside an empty C
 # program built the same way.  Instructions come from callgrind, which
 # counts the same on a busy machine as on an idle one; wall time comes from

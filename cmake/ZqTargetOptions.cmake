@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: ISC
 include_guard(GLOBAL)
 
 include(CheckCXXCompilerFlag)
@@ -43,6 +44,20 @@ if(zq_no_rtti)
 	list(APPEND zq_program_compile $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 endif()
 zq_accepted_flags(zq_program_link LINK LINKER:--as-needed)
+
+# Debug information names the tree's files relative to its top, so that a
+# program's bytes, and with them its build-id, do not depend on where the
+# tree or the build was.  The build's own mapping comes last: it is the
+# more specific, and the last matching mapping wins.
+foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
+	zq_accepted_flags(zq_prefix_map COMPILE ${option}=/old=new)
+	if(zq_prefix_map)
+		list(APPEND zq_program_compile
+			${option}=${PROJECT_SOURCE_DIR}=.
+			${option}=${PROJECT_BINARY_DIR}=build)
+		break()
+	endif()
+endforeach()
 
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The built executables as a distribution would inspect them: which
 // libraries they load, and the hardening that the build promises.
 
@@ -18,6 +19,7 @@ struct Elf {
 	std::vector<std::string> needed;
 	std::map<std::string, std::string> segments; // type to flags: RW, R E
 	bool bind_now = false;
+	std::string x86_features; // from the property note: "IBT, SHSTK"
 };
 
 Elf inspect(char const *path)
@@ -30,7 +32,7 @@ Elf inspect(char const *path)
 	(void)path;
 	elf.skip_reason = "readelf was not found when the build was set up";
 #else
-	Outcome const o = run(ZQ_READELF, {{"-h", "-l", "-d", "-W", path},
+	Outcome const o = run(ZQ_READELF, {{"-h", "-l", "-d", "-n", "-W", path},
 	                                   Environment::inherited,
 	                                   Output::pipe});
 	if (o.exit_status != 0) {
@@ -48,6 +50,9 @@ Elf inspect(char const *path)
 			continue;
 		if (w[0] == "Type:" && w.size() > 1)
 			elf.type = w[1];
+		auto const feature = line.find("x86 feature: ");
+		if (feature != std::string::npos)
+			elf.x86_features = line.substr(feature + 13);
 		if (line.find("(NEEDED)") != std::string::npos) {
 			auto const open = line.find('[');
 			elf.needed.push_back(line.substr(
@@ -105,6 +110,29 @@ TEST_P(Built, IsHardened)
 	EXPECT_EQ(elf.segments.count("GNU_RELRO"), 1U);
 	EXPECT_TRUE(elf.bind_now) << "RELRO is only partial";
 	EXPECT_EQ(elf.segments["GNU_STACK"], "RW") << "stack may be executable";
+}
+
+// The linker keeps the control-flow property only where every object in
+// the link has it, the toolchain's start files included: an empty program
+// built the same way shows whether this toolchain can keep it at all.
+TEST_P(Built, KeepsControlFlowProtection)
+{
+#ifndef ZQ_CF_PROTECTION
+	GTEST_SKIP() << "built without -fcf-protection (not x86, or refused)";
+#else
+	Elf const empty = inspect(ZQ_EMPTY);
+	if (!empty.skip_reason.empty())
+		GTEST_SKIP() << empty.skip_reason;
+	if (empty.x86_features.find("IBT") == std::string::npos ||
+	    empty.x86_features.find("SHSTK") == std::string::npos)
+		GTEST_SKIP()
+		        << "this toolchain drops the IBT and SHSTK property "
+		           "even from an empty program: its start files are "
+		           "not marked";
+	Elf const elf = inspect(GetParam().path);
+	EXPECT_NE(elf.x86_features.find("IBT"), std::string::npos);
+	EXPECT_NE(elf.x86_features.find("SHSTK"), std::string::npos);
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Built, testing::ValuesIn(programs),

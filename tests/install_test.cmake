@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: ISC
 # Installs the build into a scratch prefix and checks that it holds the two
-# programs and their man pages, nothing else, and that the installed
-# programs run.  Takes BUILD_DIR, PREFIX, CONFIG and EXE_SUFFIX.
+# programs, their man pages, the licence and the changelog, nothing else,
+# and that the installed programs run.  Takes BUILD_DIR, PREFIX, CONFIG,
+# EXE_SUFFIX and the build's BINDIR, MANDIR and DOCDIR.
+cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(
@@ -11,12 +14,13 @@ if(NOT status EQUAL 0)
 	message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-include(GNUInstallDirs)
 set(expected
-	"${CMAKE_INSTALL_BINDIR}/greeting${EXE_SUFFIX}"
-	"${CMAKE_INSTALL_BINDIR}/sign_marks${EXE_SUFFIX}"
-	"${CMAKE_INSTALL_MANDIR}/man1/greeting.1"
-	"${CMAKE_INSTALL_MANDIR}/man1/sign_marks.1")
+	"${BINDIR}/greeting${EXE_SUFFIX}"
+	"${BINDIR}/sign_marks${EXE_SUFFIX}"
+	"${MANDIR}/man1/greeting.1"
+	"${MANDIR}/man1/sign_marks.1"
+	"${DOCDIR}/CHANGELOG"
+	"${DOCDIR}/LICENSE")
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
 	"${PREFIX}/*")
 list(SORT installed)
@@ -31,7 +35,7 @@ foreach(run IN ITEMS "sign_marks:PN\n" "greeting:Hello 73\n")
 	list(GET run 0 program)
 	list(GET run 1 bytes)
 	execute_process(
-		COMMAND "${PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}${EXE_SUFFIX}"
+		COMMAND "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"
 		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 	if(NOT status EQUAL 0 OR NOT out STREQUAL bytes OR NOT err STREQUAL "")
 		message(FATAL_ERROR

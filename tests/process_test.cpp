@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // Each program started as a process, under every condition a caller may
 // give it: the bytes on standard output, standard error and the end.
 

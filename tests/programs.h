@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef ZQ_TESTS_PROGRAMS_H
 #define ZQ_TESTS_PROGRAMS_H
 

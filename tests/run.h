@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 #ifndef ZQ_TESTS_RUN_H
 #define ZQ_TESTS_RUN_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // One run of each program under strace: the write calls, their order and
 // their bytes, and that nothing reads standard input.
 

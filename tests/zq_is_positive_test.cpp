@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: ISC
 // The sign-mark routine, linked from the program's own object file and
 // called in-process with descriptor 1 on a file.
 

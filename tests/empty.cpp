@@ -1,0 +1,5 @@
+// SPDX-License-Identifier: ISC
+int main()
+{
+	return 0;
+}
