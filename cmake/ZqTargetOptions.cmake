@@ -2,8 +2,11 @@
 include_guard(GLOBAL)
 
 include(CheckCXXCompilerFlag)
+include(CheckCXXSourceCompiles)
 include(CheckLinkerFlag)
 include(CheckPIESupported)
+
+set(zq_check_static "${CMAKE_CURRENT_LIST_DIR}/ZqCheckStatic.cmake")
 
 # Sets `var` to those of the flags that the toolchain accepts: `kind` is
 # COMPILE for compiler flags, LINK for linker options.
@@ -61,9 +64,31 @@ endforeach()
 
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
-	zq_accepted_flags(zq_hardening_compile COMPILE
-		-fstack-protector-strong
-		-fstack-clash-protection)
+	zq_accepted_flags(zq_hardening_compile COMPILE -fstack-clash-protection)
+	# The protector's guard and failure routine come from the C library,
+	# and a toolchain whose library lacks them fails only when a guarded
+	# frame is linked: so that is what is tried.  The flag goes to the link
+	# as well, as GCC asks.
+	set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
+	set(CMAKE_REQUIRED_LINK_OPTIONS -fstack-protector-strong)
+	check_cxx_source_compiles([[
+int main(int argc, char **argv)
+{
+	char buffer[16];
+	char *volatile p = buffer;
+	p[0] = argv[0][0];
+	return p[0] == argc;
+}
+]] ZQ_STACK_PROTECTOR_LINKS)
+	unset(CMAKE_REQUIRED_FLAGS)
+	unset(CMAKE_REQUIRED_LINK_OPTIONS)
+	if(ZQ_STACK_PROTECTOR_LINKS)
+		list(APPEND zq_hardening_compile -fstack-protector-strong)
+		list(APPEND zq_program_link -fstack-protector-strong)
+	else()
+		message(STATUS "The toolchain cannot link a frame guarded by "
+			"-fstack-protector-strong: the programs go without it")
+	endif()
 	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
 		zq_accepted_flags(zq_cf_protection COMPILE -fcf-protection=full)
 		list(APPEND zq_hardening_compile ${zq_cf_protection})
@@ -84,6 +109,31 @@ set(zq_pie)
 if(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
 	set(zq_pie ON)
 endif()
+# Sets `var` to `flag` if a program linked with it (and compiled with
+# `compile`) has no interpreter and needs no shared library, and else to
+# nothing, with the reason in zq_static_why.
+function(zq_static_probe var flag compile)
+	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_static_probe")
+	file(WRITE "${dir}/probe.cpp" "int main()\n{\n\treturn 0;\n}\n")
+	try_compile(linked "${dir}/build" SOURCES "${dir}/probe.cpp"
+		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${flag}
+		COPY_FILE "${dir}/probe")
+	set(why "the link failed")
+	if(linked)
+		execute_process(
+			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
+				-DFILE=${dir}/probe -P "${zq_check_static}"
+			RESULT_VARIABLE status ERROR_VARIABLE why)
+		string(REGEX REPLACE "^[^\n]* is not static: ([^\n]*).*" "\\1" why "${why}")
+		if(status EQUAL 0)
+			set(${var} ${flag} PARENT_SCOPE)
+			return()
+		endif()
+	endif()
+	set(${var} "" PARENT_SCOPE)
+	set(zq_static_why "${why}" PARENT_SCOPE)
+endfunction()
+
 if(ZQ_STATIC)
 	if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
 		message(FATAL_ERROR
@@ -97,11 +147,22 @@ if(ZQ_STATIC)
 			"ZQ_STATIC=ON and ZQ_SANITIZE cannot be combined: the "
 			"sanitizer runtimes are shared libraries.")
 	endif()
+	if(NOT CMAKE_READELF)
+		message(FATAL_ERROR
+			"ZQ_STATIC=ON, but readelf was not found to verify that the "
+			"programs come out static.")
+	endif()
+	# A static link is taken only when a program linked so is seen to be
+	# static: musl-gcc, for one, accepts -static-pie and links a dynamic
+	# program all the same.
 	set(zq_static)
 	if(ZQ_HARDENING)
-		set(CMAKE_REQUIRED_FLAGS -fPIE)
-		zq_accepted_flags(zq_static LINK -static-pie)
-		unset(CMAKE_REQUIRED_FLAGS)
+		zq_static_probe(zq_static -static-pie -fPIE)
+		if(NOT zq_static)
+			message(STATUS "ZQ_STATIC: -static-pie does not link a static "
+				"program here (${zq_static_why}); trying -static, "
+				"without position independence")
+		endif()
 	endif()
 	if(zq_static)
 		# CMake's own -pie would turn -static-pie back into a dynamic
@@ -110,13 +171,15 @@ if(ZQ_STATIC)
 		list(APPEND zq_program_compile -fPIE)
 	else()
 		set(zq_pie OFF)
-		zq_accepted_flags(zq_static LINK -static)
+		zq_static_probe(zq_static -static "")
 	endif()
 	if(NOT zq_static)
 		message(FATAL_ERROR
-			"ZQ_STATIC=ON, but the toolchain cannot link a static "
-			"program; is the static C library installed (Debian: "
-			"libc6-dev)?")
+			"ZQ_STATIC=ON, but this toolchain links no static program: "
+			"with -static, ${zq_static_why}. With glibc, install its "
+			"static library (Debian: libc6-dev); with musl, plain "
+			"-static works once musl's static library is installed "
+			"(Debian: musl-dev).")
 	endif()
 	list(APPEND zq_program_link ${zq_static})
 endif()
@@ -140,4 +203,31 @@ function(zq_program_options target)
 	endif()
 	target_compile_options(${target} PRIVATE ${zq_program_compile})
 	target_link_options(${target} PRIVATE ${zq_program_link})
+	if(ZQ_STATIC)
+		add_custom_command(TARGET ${target} POST_BUILD
+			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
+				-DFILE=$<TARGET_FILE:${target}> -P "${zq_check_static}"
+			VERBATIM)
+	endif()
 endfunction()
+
+# What the build promises of its programs, for the tests to hold them to;
+# kept in the cache so that a suite built elsewhere can read it.
+set(zq_promises)
+if(ZQ_STATIC)
+	list(APPEND zq_promises STATIC)
+endif()
+if(zq_pie OR "-static-pie" IN_LIST zq_static)
+	list(APPEND zq_promises PIE)
+endif()
+if(ZQ_HARDENING)
+	list(APPEND zq_promises HARDENED)
+endif()
+if(zq_cf_protection)
+	list(APPEND zq_promises CF_PROTECTION)
+endif()
+if(ZQ_SANITIZE)
+	list(APPEND zq_promises SANITIZED)
+endif()
+set(ZQ_PROMISES "${zq_promises}" CACHE INTERNAL
+	"What the programs of this build are promised to be")

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: ISC
-#include <cstddef>
 #include <unistd.h>
 
 /*
@@ -10,7 +9,7 @@
 int main()
 {
 	static char const greeting[] = "Hello 73\n";
-	std::size_t const count = 9;
+	size_t const count = 9;
 	static_assert(sizeof greeting == count + 1,
 	              "the count must cover the text and its line feed");
 

@@ -5,8 +5,10 @@
 #include "programs.h"
 #include "run.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -82,33 +84,74 @@ class Built : public testing::TestWithParam<Program>
 {
 };
 
-TEST_P(Built, LoadsNoLibraryButLibc)
+// The platform's C library, glibc's or musl's, and its dynamic loader,
+// which some platforms list too (glibc on aarch64 keeps the stack guard
+// there).
+bool is_c_library(std::string const &name)
 {
-#ifdef ZQ_SANITIZED
+	static std::regex const pattern{
+	        R"(libc\.so(\.[0-9]+)?|libc\.musl-.+\.so\.1)"};
+	return std::regex_match(name, pattern);
+}
+
+bool is_loader(std::string const &name)
+{
+	static std::regex const pattern{
+	        R"(ld-linux[-a-z0-9_.]*\.so\.[0-9]+|ld-musl-.+\.so\.1)"};
+	return std::regex_match(name, pattern);
+}
+
+TEST(LibraryNames, OnlyTheCLibraryAndItsLoaderPass)
+{
+	for (char const *name :
+	     {"libc.so.6", "libc.so", "libc.musl-x86_64.so.1"})
+		EXPECT_TRUE(is_c_library(name)) << name;
+	for (char const *name :
+	     {"ld-linux-x86-64.so.2", "ld-linux.so.2", "ld-linux-aarch64.so.1",
+	      "ld-musl-x86_64.so.1"})
+		EXPECT_TRUE(is_loader(name)) << name;
+	for (char const *name :
+	     {"libstdc++.so.6", "libm.so.6", "libgcc_s.so.1", "libcrypt.so.1",
+	      "libc++.so.1", "libc.so.6.bak"})
+		EXPECT_FALSE(is_c_library(name) || is_loader(name)) << name;
+}
+
+TEST_P(Built, LoadsOnlyTheCLibrary)
+{
+#ifdef ZQ_PROMISED_SANITIZED
 	GTEST_SKIP() << "a sanitized build loads the sanitizer runtimes";
 #endif
 	Elf const elf = inspect(GetParam().path);
 	if (!elf.skip_reason.empty())
 		GTEST_SKIP() << elf.skip_reason;
-#ifdef ZQ_STATIC_PROGRAMS
+#ifdef ZQ_PROMISED_STATIC
 	EXPECT_TRUE(elf.needed.empty());
 	EXPECT_EQ(elf.segments.count("INTERP"), 0U);
 #else
-	EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"});
+	EXPECT_EQ(std::count_if(elf.needed.begin(), elf.needed.end(),
+	                        is_c_library),
+	          1);
+	for (auto const &name : elf.needed)
+		EXPECT_TRUE(is_c_library(name) || is_loader(name)) << name;
 #endif
 }
 
 TEST_P(Built, IsHardened)
 {
-#ifndef ZQ_HARDENED
+#ifndef ZQ_PROMISED_HARDENED
 	GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
 #endif
 	Elf elf = inspect(GetParam().path);
 	if (!elf.skip_reason.empty())
 		GTEST_SKIP() << elf.skip_reason;
+#ifdef ZQ_PROMISED_PIE
 	EXPECT_EQ(elf.type, "DYN") << "not position-independent";
+#endif
 	EXPECT_EQ(elf.segments.count("GNU_RELRO"), 1U);
-	EXPECT_TRUE(elf.bind_now) << "RELRO is only partial";
+	// Without a dynamic section (static, not PIE) nothing is bound late.
+	if (elf.segments.count("DYNAMIC") != 0) {
+		EXPECT_TRUE(elf.bind_now) << "RELRO is only partial";
+	}
 	EXPECT_EQ(elf.segments["GNU_STACK"], "RW") << "stack may be executable";
 }
 
@@ -117,8 +160,11 @@ TEST_P(Built, IsHardened)
 // built the same way shows whether this toolchain can keep it at all.
 TEST_P(Built, KeepsControlFlowProtection)
 {
-#ifndef ZQ_CF_PROTECTION
+#if !defined(ZQ_PROMISED_CF_PROTECTION)
 	GTEST_SKIP() << "built without -fcf-protection (not x86, or refused)";
+#elif !defined(ZQ_EMPTY)
+	GTEST_SKIP() << "the programs come from another build, whose "
+	                "toolchain's start files this one cannot see";
 #else
 	Elf const empty = inspect(ZQ_EMPTY);
 	if (!empty.skip_reason.empty())

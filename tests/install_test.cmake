@@ -2,7 +2,8 @@
 # Installs the build into a scratch prefix and checks that it holds the two
 # programs, their man pages, the licence and the changelog, nothing else,
 # and that the installed programs run.  Takes BUILD_DIR, PREFIX, CONFIG,
-# EXE_SUFFIX and the build's BINDIR, MANDIR and DOCDIR.
+# EXE_SUFFIX, the build's BINDIR, MANDIR and DOCDIR, and EMULATOR (empty
+# unless the programs are for another machine).
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -35,7 +36,7 @@ foreach(run IN ITEMS "sign_marks:PN\n" "greeting:Hello 73\n")
 	list(GET run 0 program)
 	list(GET run 1 bytes)
 	execute_process(
-		COMMAND "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"
+		COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"
 		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 	if(NOT status EQUAL 0 OR NOT out STREQUAL bytes OR NOT err STREQUAL "")
 		message(FATAL_ERROR

@@ -69,7 +69,7 @@ TEST_P(Started, WritesExactlyItsBytes)
 {
 	auto const &[program, c] = GetParam();
 	Outcome const outcome =
-	        run(program.path, {c.args, c.environment, c.output});
+	        run_program(program.path, {c.args, c.environment, c.output});
 
 	EXPECT_EQ(outcome.out, c.seen == Seen::bytes ? program.bytes : "");
 	EXPECT_EQ(outcome.err, "");

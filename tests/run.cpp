@@ -5,7 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,21 +42,15 @@ std::FILE *temporary()
 	return file;
 }
 
-// In the child, between fork and exec.  The source is first lifted clear
-// of 0 to 2, where it sits when the test itself runs with one of those
-// closed and would otherwise be overwritten by an earlier redirection.
+// A copy clear of 0 to 2, where a source sits when the test itself runs
+// with one of those closed, and would be overwritten by an earlier
+// redirection in the child.
 int lifted(int fd)
 {
 	int const copy = fcntl(fd, F_DUPFD_CLOEXEC, 3);
 	if (copy < 0)
-		_exit(126);
+		die("fcntl");
 	return copy;
-}
-
-void redirect(int from, int to)
-{
-	if (dup2(from, to) < 0)
-		_exit(126);
 }
 
 } // namespace
@@ -127,31 +123,42 @@ Outcome run(std::string const &path, Start const &start)
 		break;
 	}
 
-	(void)std::fflush(nullptr);
-	pid_t const pid = fork();
-	if (pid < 0)
-		die("fork");
-	if (pid == 0) {
-		// The parent may ignore SIGPIPE; the program must meet the
-		// platform's default.
-		(void)std::signal(SIGPIPE, SIG_DFL);
-		int const null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-		if (null < 0)
-			_exit(126);
-		int const in = lifted(null);
-		int const error = lifted(fileno(err));
-		int const out = out_fd >= 0 ? lifted(out_fd) : -1;
-		redirect(in, 0);
-		redirect(error, 2);
-		if (out >= 0)
-			redirect(out, 1);
-		else
-			close(1);
-		execve(path.c_str(), argv.data(), envp.data());
-		_exit(127);
-	}
+	// posix_spawn rather than fork: qemu-user hangs in glibc's fork on
+	// some targets (i386), and the runner may run there.
+	int const error = lifted(fileno(err));
+	int const out = out_fd >= 0 ? lifted(out_fd) : -1;
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_adddup2(&actions, error, 2);
+	if (out >= 0)
+		posix_spawn_file_actions_adddup2(&actions, out, 1);
+	else
+		posix_spawn_file_actions_addclose(&actions, 1);
+	// The parent may ignore SIGPIPE; the program must meet the
+	// platform's default.
+	posix_spawnattr_t attributes;
+	posix_spawnattr_init(&attributes);
+	sigset_t defaults;
+	sigemptyset(&defaults);
+	sigaddset(&defaults, SIGPIPE);
+	posix_spawnattr_setsigdefault(&attributes, &defaults);
+	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+	pid_t pid = -1;
+	int const failed = posix_spawn(&pid, path.c_str(), &actions,
+	                               &attributes, argv.data(), envp.data());
+	posix_spawn_file_actions_destroy(&actions);
+	posix_spawnattr_destroy(&attributes);
+	for (int fd : {error, out})
+		if (fd >= 0)
+			close(fd);
 
 	Outcome outcome;
+	if (failed != 0) {
+		outcome.err = path + ": " + std::strerror(failed);
+		pid = -1;
+	}
 	if (out_pipe[1] >= 0)
 		close(out_pipe[1]);
 	if (out_pipe[0] >= 0) {
@@ -162,17 +169,37 @@ Outcome run(std::string const &path, Start const &start)
 		close(out_fd);
 
 	int status = 0;
-	while (waitpid(pid, &status, 0) < 0)
+	while (pid > 0 && waitpid(pid, &status, 0) < 0)
 		if (errno != EINTR)
 			die("waitpid");
-	if (WIFEXITED(status))
+	if (pid > 0 && WIFEXITED(status))
 		outcome.exit_status = WEXITSTATUS(status);
-	if (WIFSIGNALED(status))
+	if (pid > 0 && WIFSIGNALED(status))
 		outcome.signal = WTERMSIG(status);
 	if (out_file != nullptr)
 		outcome.out = read_file(out_file);
-	outcome.err = read_file(err);
+	outcome.err += read_file(err);
 	return outcome;
+}
+
+std::vector<std::string> program_command(std::string const &path)
+{
+#ifdef ZQ_EMULATOR
+	std::vector<std::string> command{ZQ_EMULATOR};
+	command.push_back(path);
+	return command;
+#else
+	return {path};
+#endif
+}
+
+Outcome run_program(std::string const &path, Start const &start)
+{
+	std::vector<std::string> command = program_command(path);
+	Start through = start;
+	through.args.insert(through.args.begin(), command.begin() + 1,
+	                    command.end());
+	return run(command.front(), through);
 }
 
 Trace trace(std::string const &path, Output output)
@@ -194,11 +221,11 @@ Trace trace(std::string const &path, Output output)
 		die("mkstemp");
 	// -f: a child's writes count too; -xx: every byte in hex, so the
 	// bytes compare exactly; -qq: no attach or exit notes in the log.
-	result.outcome =
-	        run(ZQ_STRACE,
-	            {{"-f", "-qq", "-xx", "-s", "64", "-o", log_path, path},
-	             Environment::inherited,
-	             output});
+	std::vector<std::string> args{"-f", "-qq", "-xx",   "-s",
+	                              "64", "-o",  log_path};
+	for (auto const &word : program_command(path))
+		args.push_back(word);
+	result.outcome = run(ZQ_STRACE, {args, Environment::inherited, output});
 	std::string const text = read_all(log_fd);
 	close(log_fd);
 	unlink(log_path.c_str());

@@ -40,13 +40,20 @@ std::string read_all(int fd);
 // a file, and waits for it to end.
 Outcome run(std::string const &path, Start const &start);
 
+// The command that starts a built program: the program itself, or, when
+// it is built for another machine, its emulator with the program.
+std::vector<std::string> program_command(std::string const &path);
+
+// Starts a built program as run() does, through program_command().
+Outcome run_program(std::string const &path, Start const &start);
+
 struct Trace {
 	std::string skip_reason;        // non-empty when tracing was impossible
 	Outcome outcome;                // of the traced program
 	std::vector<std::string> calls; // "name(args)", result dropped
 };
 
-// Runs `path` once under strace.
+// Runs the built program `path` once under strace.
 Trace trace(std::string const &path, Output output);
 
 // The calls of a trace that can write data anywhere: to a descriptor, a

@@ -41,7 +41,7 @@ class Traced : public testing::TestWithParam<Case>
 
 TEST_P(Traced, MakesExactlyTheseWrites)
 {
-#ifdef ZQ_SANITIZED
+#ifdef ZQ_PROMISED_SANITIZED
 	GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
 #endif
 	auto const &[expected, output] = GetParam();

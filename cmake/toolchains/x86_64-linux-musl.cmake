@@ -1,0 +1,16 @@
+# SPDX-License-Identifier: ISC
+# Builds for x86_64 Linux against musl with Debian's musl-tools.  musl-gcc
+# compiles C++ as well, but there is no C++ library for musl: the programs
+# need none, while the test suite cannot be built this way.  Test these
+# programs from a host build with -DZQ_TESTED_BUILD=<this build directory>.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER musl-gcc)
+set(CMAKE_CXX_COMPILER musl-gcc)
+
+set(CMAKE_FIND_ROOT_PATH /usr/lib/musl /usr/lib/x86_64-linux-musl)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
