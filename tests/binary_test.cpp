@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -84,21 +83,35 @@ class Built : public testing::TestWithParam<Program>
 {
 };
 
+bool starts_with(std::string const &name, std::string const &prefix)
+{
+	return name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether `name` ends in ".so" and a version of digits and dots, found
+// after `from`.
+bool versioned_so(std::string const &name, std::size_t from)
+{
+	std::size_t const so = name.find(".so.", from);
+	return so != std::string::npos && so + 4 < name.size() &&
+	       name.find_first_not_of("0123456789.", so + 4) ==
+	               std::string::npos;
+}
+
 // The platform's C library, glibc's or musl's, and its dynamic loader,
 // which some platforms list too (glibc on aarch64 keeps the stack guard
 // there).
 bool is_c_library(std::string const &name)
 {
-	static std::regex const pattern{
-	        R"(libc\.so(\.[0-9]+)?|libc\.musl-.+\.so\.1)"};
-	return std::regex_match(name, pattern);
+	return name == "libc.so" ||
+	       (starts_with(name, "libc.so.") && versioned_so(name, 0)) ||
+	       (starts_with(name, "libc.musl-") && versioned_so(name, 10));
 }
 
 bool is_loader(std::string const &name)
 {
-	static std::regex const pattern{
-	        R"(ld-linux[-a-z0-9_.]*\.so\.[0-9]+|ld-musl-.+\.so\.1)"};
-	return std::regex_match(name, pattern);
+	return (starts_with(name, "ld-linux") && versioned_so(name, 8)) ||
+	       (starts_with(name, "ld-musl-") && versioned_so(name, 8));
 }
 
 TEST(LibraryNames, OnlyTheCLibraryAndItsLoaderPass)
@@ -112,7 +125,7 @@ TEST(LibraryNames, OnlyTheCLibraryAndItsLoaderPass)
 		EXPECT_TRUE(is_loader(name)) << name;
 	for (char const *name :
 	     {"libstdc++.so.6", "libm.so.6", "libgcc_s.so.1", "libcrypt.so.1",
-	      "libc++.so.1", "libc.so.6.bak"})
+	      "libc++.so.1", "libc.so.6.bak", "ld-linux.so"})
 		EXPECT_FALSE(is_c_library(name) || is_loader(name)) << name;
 }
 
