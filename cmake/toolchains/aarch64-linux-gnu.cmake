@@ -1,17 +1,7 @@
 # SPDX-License-Identifier: ISC
-# Cross-builds for aarch64 Linux with Debian's g++-aarch64-linux-gnu, and runs the
-# programs and tests under qemu-user (Debian: qemu-user) with the target's
-# libraries from its sysroot, leaving the host's binfmt settings alone.
-set(CMAKE_SYSTEM_NAME Linux)
+# aarch64 Linux with Debian's g++-aarch64-linux-gnu, run under qemu-aarch64
+# (Debian: qemu-user).
+set(zq_triple aarch64-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
-set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+set(zq_qemu qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)

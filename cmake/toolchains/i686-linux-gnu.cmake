@@ -1,17 +1,7 @@
 # SPDX-License-Identifier: ISC
-# Cross-builds for i686 Linux with Debian's g++-i686-linux-gnu, and runs the
-# programs and tests under qemu-user (Debian: qemu-user) with the target's
-# libraries from its sysroot, leaving the host's binfmt settings alone.
-set(CMAKE_SYSTEM_NAME Linux)
+# i686 Linux with Debian's g++-i686-linux-gnu, run under qemu-i386 (Debian:
+# qemu-user).
+set(zq_triple i686-linux-gnu)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(CMAKE_C_COMPILER i686-linux-gnu-gcc)
-set(CMAKE_CXX_COMPILER i686-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-i386 -L /usr/i686-linux-gnu)
+set(zq_qemu qemu-i386)
+include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
