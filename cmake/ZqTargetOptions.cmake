@@ -109,6 +109,7 @@ set(zq_pie)
 if(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
 	set(zq_pie ON)
 endif()
+
 # Sets `var` to `flag` if a program linked with it (and compiled with
 # `compile`) has no interpreter and needs no shared library, and else to
 # nothing, with the reason in zq_static_why.
