@@ -1,17 +1,51 @@
 # SPDX-License-Identifier: ISC
-# Shared by the toolchain files for Debian's cross compilers: each sets
-# zq_triple (e.g. aarch64-linux-gnu), CMAKE_SYSTEM_PROCESSOR and zq_qemu,
-# the qemu-user program that runs the target's programs, with the target's
-# libraries from its sysroot, leaving the host's binfmt settings alone.
+# Linux on another architecture with one of Debian's cross compilers, its
+# programs run under qemu-user with the target's libraries from its
+# sysroot, so that the host's binfmt settings are not needed.  Name the
+# target by its triple:
+#
+#   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake
+#   -DZQ_CROSS_TARGET=aarch64-linux-gnu
+#
+# Debian: g++-<triple>, qemu-user.  -DZQ_CROSS_COMPILER=clang compiles
+# with clang for that target instead, linking with the same toolchain.
 set(CMAKE_SYSTEM_NAME Linux)
 
-set(CMAKE_C_COMPILER ${zq_triple}-gcc)
-set(CMAKE_CXX_COMPILER ${zq_triple}-g++)
+# try_compile projects read this file again, and need the target too.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET ZQ_CROSS_COMPILER)
+if(NOT ZQ_CROSS_TARGET)
+	message(FATAL_ERROR "debian-cross.cmake: name the target, e.g. "
+		"-DZQ_CROSS_TARGET=aarch64-linux-gnu")
+endif()
 
-set(CMAKE_FIND_ROOT_PATH /usr/${zq_triple})
+# The triple's first word, and the name qemu gives the same machine.
+string(REGEX REPLACE "-.*" "" zq_cpu "${ZQ_CROSS_TARGET}")
+set(CMAKE_SYSTEM_PROCESSOR ${zq_cpu})
+set(zq_qemu_names i686=i386 powerpc64le=ppc64le powerpc64=ppc64 powerpc=ppc)
+set(zq_qemu ${zq_cpu})
+foreach(pair IN LISTS zq_qemu_names)
+	if(pair MATCHES "^${zq_cpu}=(.*)")
+		set(zq_qemu ${CMAKE_MATCH_1})
+	endif()
+endforeach()
+
+if(ZQ_CROSS_COMPILER STREQUAL "clang")
+	set(CMAKE_C_COMPILER clang)
+	set(CMAKE_CXX_COMPILER clang++)
+	set(CMAKE_C_COMPILER_TARGET ${ZQ_CROSS_TARGET})
+	set(CMAKE_CXX_COMPILER_TARGET ${ZQ_CROSS_TARGET})
+elseif(NOT ZQ_CROSS_COMPILER OR ZQ_CROSS_COMPILER STREQUAL "gcc")
+	set(CMAKE_C_COMPILER ${ZQ_CROSS_TARGET}-gcc)
+	set(CMAKE_CXX_COMPILER ${ZQ_CROSS_TARGET}-g++)
+else()
+	message(FATAL_ERROR "debian-cross.cmake: ZQ_CROSS_COMPILER is gcc or clang, "
+		"not ${ZQ_CROSS_COMPILER}")
+endif()
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZQ_CROSS_TARGET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR ${zq_qemu} -L /usr/${zq_triple})
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${zq_qemu} -L /usr/${ZQ_CROSS_TARGET})
