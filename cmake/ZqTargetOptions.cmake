@@ -1,24 +1,43 @@
 # SPDX-License-Identifier: ISC
 include_guard(GLOBAL)
 
-include(CheckCXXCompilerFlag)
 include(CheckCXXSourceCompiles)
-include(CheckLinkerFlag)
 include(CheckPIESupported)
 
 set(zq_check_static "${CMAKE_CURRENT_LIST_DIR}/ZqCheckStatic.cmake")
 
+# A flag counts as accepted only if a program built with it compiles and
+# links without a single diagnostic: compilers warn, and go on, about flags
+# they ignore for the target (GCC's stack protector on hppa, clang's unused
+# arguments), and such a flag would be promised but absent.  The program
+# has a frame that the stack protector guards, so that a protector whose
+# guard or failure routine the C library lacks fails here too.
+set(zq_probe_program [[
+int main(int argc, char **argv)
+{
+	char buffer[16];
+	char *volatile p = buffer;
+	p[0] = argv[0][0];
+	return p[0] == argc;
+}
+]])
+set(zq_diagnostics "[Ww]arning:" "[Ee]rror:" "[Nn]ote:" "not supported" "unrecognized")
+
 # Sets `var` to those of the flags that the toolchain accepts: `kind` is
-# COMPILE for compiler flags, LINK for linker options.
+# COMPILE for compiler flags, which go to the link as well (GCC asks this
+# of some), or LINK for linker options.
 function(zq_accepted_flags var kind)
 	set(accepted)
+	set(CMAKE_REQUIRED_QUIET ON)
 	foreach(flag IN LISTS ARGN)
-		string(MAKE_C_IDENTIFIER "ZQ_${kind}_ACCEPTS${flag}" check)
+		string(MAKE_C_IDENTIFIER "ZQ_${kind}_CLEAN${flag}" check)
 		if(kind STREQUAL "LINK")
-			check_linker_flag(CXX "${flag}" ${check})
+			set(CMAKE_REQUIRED_LINK_OPTIONS "${flag}")
 		else()
-			check_cxx_compiler_flag("${flag}" ${check})
+			set(CMAKE_REQUIRED_FLAGS "${flag}")
 		endif()
+		check_cxx_source_compiles("${zq_probe_program}" ${check}
+			FAIL_REGEX ${zq_diagnostics})
 		if(${check})
 			list(APPEND accepted "${flag}")
 		endif()
@@ -62,45 +81,46 @@ foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
 	endif()
 endforeach()
 
+# Each hardening flag that the toolchain refuses is left out and named,
+# and what it gives is then not promised.
+set(zq_hardening_promises)
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
-	zq_accepted_flags(zq_hardening_compile COMPILE -fstack-clash-protection)
-	# The protector's guard and failure routine come from the C library,
-	# and a toolchain whose library lacks them fails only when a guarded
-	# frame is linked: so that is what is tried.  The flag goes to the link
-	# as well, as GCC asks.
-	set(CMAKE_REQUIRED_FLAGS -fstack-protector-strong)
-	set(CMAKE_REQUIRED_LINK_OPTIONS -fstack-protector-strong)
-	check_cxx_source_compiles([[
-int main(int argc, char **argv)
-{
-	char buffer[16];
-	char *volatile p = buffer;
-	p[0] = argv[0][0];
-	return p[0] == argc;
-}
-]] ZQ_STACK_PROTECTOR_LINKS)
-	unset(CMAKE_REQUIRED_FLAGS)
-	unset(CMAKE_REQUIRED_LINK_OPTIONS)
-	if(ZQ_STACK_PROTECTOR_LINKS)
-		list(APPEND zq_hardening_compile -fstack-protector-strong)
-		list(APPEND zq_program_link -fstack-protector-strong)
-	else()
-		message(STATUS "The toolchain cannot link a frame guarded by "
-			"-fstack-protector-strong: the programs go without it")
-	endif()
+	set(zq_wanted_compile -fstack-protector-strong -fstack-clash-protection)
 	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-		zq_accepted_flags(zq_cf_protection COMPILE -fcf-protection=full)
-		list(APPEND zq_hardening_compile ${zq_cf_protection})
+		list(APPEND zq_wanted_compile -fcf-protection=full)
 	endif()
+	set(zq_wanted_link LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+	zq_accepted_flags(zq_hardening_compile COMPILE ${zq_wanted_compile})
+	zq_accepted_flags(zq_hardening_link LINK ${zq_wanted_link})
+
+	set(zq_refused ${zq_wanted_compile} ${zq_wanted_link})
+	list(REMOVE_ITEM zq_refused ${zq_hardening_compile} ${zq_hardening_link})
+	if(zq_refused)
+		list(JOIN zq_refused " " zq_refused)
+		message(WARNING "The toolchain refuses ${zq_refused}: the programs "
+			"are built without, and the tests expect them without.")
+	endif()
+	foreach(pair IN ITEMS -fstack-protector-strong=STACK_PROTECTOR
+			-fcf-protection=full=CF_PROTECTION LINKER:-z,relro=RELRO
+			LINKER:-z,now=BIND_NOW LINKER:-z,noexecstack=NOEXECSTACK)
+		string(REGEX MATCH "^(.*)=([A-Z_]+)$" pair "${pair}")
+		if(CMAKE_MATCH_1 IN_LIST zq_hardening_compile OR
+				CMAKE_MATCH_1 IN_LIST zq_hardening_link)
+			list(APPEND zq_hardening_promises ${CMAKE_MATCH_2})
+		endif()
+	endforeach()
+
 	# Fortification only works when optimising; an earlier definition by
 	# the toolchain would clash.
 	list(APPEND zq_hardening_compile
 		$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=3>)
-	zq_accepted_flags(zq_hardening_link LINK
-		LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 	list(APPEND zq_program_compile ${zq_hardening_compile})
 	list(APPEND zq_program_link ${zq_hardening_link})
+	# GCC asks for the stack protector at the link as well.
+	if(STACK_PROTECTOR IN_LIST zq_hardening_promises)
+		list(APPEND zq_program_link -fstack-protector-strong)
+	endif()
 endif()
 
 # ON or OFF when a program's position independence is chosen here, empty
@@ -222,10 +242,7 @@ if(zq_pie OR "-static-pie" IN_LIST zq_static)
 	list(APPEND zq_promises PIE)
 endif()
 if(ZQ_HARDENING)
-	list(APPEND zq_promises HARDENED)
-endif()
-if(zq_cf_protection)
-	list(APPEND zq_promises CF_PROTECTION)
+	list(APPEND zq_promises HARDENED ${zq_hardening_promises})
 endif()
 if(ZQ_SANITIZE)
 	list(APPEND zq_promises SANITIZED)
