@@ -31,15 +31,21 @@ if(NOT installed STREQUAL expected)
 		"installed:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
 
-foreach(run IN ITEMS "sign_marks:PN\n" "greeting:Hello 73\n")
+# The bytes are compared from a file: CMake's own capture of output drops
+# carriage returns and zero bytes.
+foreach(run IN ITEMS "sign_marks:504e0a" "greeting:48656c6c6f2037330a")
 	string(REPLACE ":" ";" run "${run}")
 	list(GET run 0 program)
 	list(GET run 1 bytes)
+	set(out "${PREFIX}/${program}.out")
 	execute_process(
 		COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"
-		OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-	if(NOT status EQUAL 0 OR NOT out STREQUAL bytes OR NOT err STREQUAL "")
+		OUTPUT_FILE "${out}" ERROR_VARIABLE err RESULT_VARIABLE status)
+	file(READ "${out}" written HEX)
+	file(REMOVE "${out}")
+	if(NOT status EQUAL 0 OR NOT written STREQUAL bytes OR NOT err STREQUAL "")
 		message(FATAL_ERROR
-			"installed ${program}: status ${status}, out [${out}], err [${err}]")
+			"installed ${program}: status ${status}, out ${written} "
+			"(not ${bytes}), err [${err}]")
 	endif()
 endforeach()
