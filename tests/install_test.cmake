@@ -33,10 +33,10 @@ endif()
 
 # The bytes are compared from a file: CMake's own capture of output drops
 # carriage returns and zero bytes.
-foreach(run IN ITEMS "sign_marks:504e0a" "greeting:48656c6c6f2037330a")
-	string(REPLACE ":" ";" run "${run}")
-	list(GET run 0 program)
-	list(GET run 1 bytes)
+include("${CMAKE_CURRENT_LIST_DIR}/expected.cmake")
+foreach(program IN ITEMS sign_marks greeting)
+	zq_expected_writes(bytes ${program})
+	list(JOIN bytes "" bytes)
 	set(out "${PREFIX}/${program}.out")
 	execute_process(
 		COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"

@@ -71,7 +71,7 @@ TEST_P(Started, WritesExactlyItsBytes)
 	Outcome const outcome =
 	        run_program(program.path, {c.args, c.environment, c.output});
 
-	EXPECT_EQ(outcome.out, c.seen == Seen::bytes ? program.bytes : "");
+	EXPECT_EQ(outcome.out, c.seen == Seen::bytes ? program.bytes() : "");
 	EXPECT_EQ(outcome.err, "");
 	EXPECT_EQ(outcome.exit_status, c.ending.exit_status);
 	EXPECT_EQ(outcome.signal, c.ending.signal);

@@ -14,22 +14,23 @@
 namespace
 {
 
-struct Expected {
-	Program program;
-	std::vector<std::string> writes;
-};
-
-void PrintTo(Expected const &expected, std::ostream *os)
+// The program's writes as strace shows them with -xx.
+std::vector<std::string> traced_writes(Program const &program)
 {
-	*os << expected.program.name;
+	std::vector<std::string> calls;
+	for (auto const &bytes : program.writes) {
+		std::string call = "write(1, \"";
+		for (unsigned char const byte : bytes) {
+			static char const digits[] = "0123456789abcdef";
+			call += "\\x";
+			call += digits[byte >> 4];
+			call += digits[byte & 15];
+		}
+		calls.push_back(call + "\", " + std::to_string(bytes.size()) +
+		                ")");
+	}
+	return calls;
 }
-
-Expected const runs[] = {
-        {sign_marks,
-         {R"(write(1, "\x50", 1))", R"(write(1, "\x4e", 1))",
-          R"(write(1, "\x0a", 1))"}},
-        {greeting, {R"(write(1, "\x48\x65\x6c\x6c\x6f\x20\x37\x33\x0a", 9))"}},
-};
 
 // Whether a call acts on descriptor 1, or makes something else of it.
 bool touches_stdout(std::string const &call)
@@ -63,7 +64,7 @@ TEST(CallNames, OnlyCallsOnDescriptor1Count)
 // A failed write is not retried and does not stop the later ones.
 Output const outputs[] = {Output::pipe, Output::full, Output::closed};
 
-using Case = std::tuple<Expected, Output>;
+using Case = std::tuple<Program, Output>;
 
 class Traced : public testing::TestWithParam<Case>
 {
@@ -74,20 +75,19 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 #ifdef ZQ_PROMISED_SANITIZED
 	GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
 #endif
-	auto const &[expected, output] = GetParam();
-	Trace const t = trace(expected.program.path, output);
+	auto const &[program, output] = GetParam();
+	Trace const t = trace(program.path, output);
 	if (!t.skip_reason.empty())
 		GTEST_SKIP() << t.skip_reason;
 
-	EXPECT_EQ(writes(t), expected.writes);
+	EXPECT_EQ(writes(t), traced_writes(program));
 	// stdio would first ask what descriptor 1 is (fstat, ioctl).  Closed,
 	// its number goes to the first file the loader opens.
 	for (auto const &call : t.calls)
 		if (output != Output::closed && call.rfind("write(", 0) != 0) {
 			EXPECT_FALSE(touches_stdout(call)) << call;
 		}
-	EXPECT_EQ(t.outcome.out,
-	          output == Output::pipe ? expected.program.bytes : "");
+	EXPECT_EQ(t.outcome.out, output == Output::pipe ? program.bytes() : "");
 	EXPECT_EQ(t.outcome.exit_status, 0);
 	for (char const *read :
 	     {"read(0,", "readv(0,", "pread64(0,", "preadv(0,", "preadv2(0,"})
@@ -95,15 +95,17 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 			EXPECT_NE(call.rfind(read, 0), 0U) << call;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Programs, Traced,
-        testing::Combine(testing::ValuesIn(runs), testing::ValuesIn(outputs)),
-        [](testing::TestParamInfo<Case> const &param) {
-	        Output const output = std::get<1>(param.param);
-	        return std::string(std::get<0>(param.param).program.name) +
-	               (output == Output::pipe   ? "_stdout_pipe"
-	                : output == Output::full ? "_stdout_full"
+INSTANTIATE_TEST_SUITE_P(Programs, Traced,
+                         testing::Combine(testing::ValuesIn(programs),
+                                          testing::ValuesIn(outputs)),
+                         [](testing::TestParamInfo<Case> const &param) {
+	                         Output const output = std::get<1>(param.param);
+	                         return std::string(
+	                                        std::get<0>(param.param).name) +
+	                                (output == Output::pipe ? "_stdout_pipe"
+	                                 : output == Output::full
+	                                         ? "_stdout_full"
 	                                         : "_stdout_closed");
-        });
+                         });
 
 } // namespace
