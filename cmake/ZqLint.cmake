@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: ISC
+# The `lint` target (ZQ_LINT=ON): clang-format, clang-tidy and cppcheck
+# over the sources and the tests, failing on any finding.
+include_guard(GLOBAL)
+
+find_program(ZQ_CLANG_FORMAT clang-format REQUIRED)
+find_program(ZQ_CLANG_TIDY clang-tidy REQUIRED)
+find_program(ZQ_CPPCHECK cppcheck REQUIRED)
+if(NOT CMAKE_EXPORT_COMPILE_COMMANDS)
+	message(FATAL_ERROR "ZQ_LINT=ON needs CMAKE_EXPORT_COMPILE_COMMANDS=ON")
+endif()
+
+set(zq_programs sign_marks/zq_is_positive.cpp greeting/zq_hello_73.cpp)
+file(GLOB zq_test_sources RELATIVE "${PROJECT_SOURCE_DIR}"
+	"${PROJECT_SOURCE_DIR}/tests/*.cpp")
+file(GLOB zq_test_headers RELATIVE "${PROJECT_SOURCE_DIR}"
+	"${PROJECT_SOURCE_DIR}/tests/*.h")
+add_custom_target(lint
+	COMMAND "${ZQ_CLANG_FORMAT}" --dry-run --Werror
+		${zq_programs} ${zq_test_sources} ${zq_test_headers}
+	COMMAND "${ZQ_CLANG_TIDY}" --quiet -p "${PROJECT_BINARY_DIR}"
+		${zq_programs} ${zq_test_sources}
+	COMMAND "${ZQ_CPPCHECK}" --enable=all --inconclusive --std=c++17
+		--error-exitcode=1 --suppress=missingIncludeSystem -q ${zq_programs}
+	# gtest's macros defeat cppcheck's style rules.
+	COMMAND "${ZQ_CPPCHECK}" --project=${PROJECT_BINARY_DIR}/compile_commands.json
+		--file-filter=*tests/* --library=googletest
+		--enable=warning,performance,portability --inconclusive
+		--error-exitcode=1 --suppress=missingIncludeSystem
+		--suppress=missingInclude -q
+	WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+	COMMENT "clang-format, clang-tidy and cppcheck"
+	VERBATIM)
