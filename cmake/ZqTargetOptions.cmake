@@ -123,6 +123,8 @@ if(ZQ_HARDENING)
 	endif()
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZqWindows.cmake)
+
 # ON or OFF when a program's position independence is chosen here, empty
 # to leave it to the toolchain (PE executables, for one, have no PIE).
 set(zq_pie)
@@ -224,6 +226,9 @@ function(zq_program_options target)
 	endif()
 	target_compile_options(${target} PRIVATE ${zq_program_compile})
 	target_link_options(${target} PRIVATE ${zq_program_link})
+	if(ZQ_NATIVE_WINDOWS)
+		target_link_libraries(${target} PRIVATE zq_wincompat)
+	endif()
 	if(ZQ_STATIC)
 		add_custom_command(TARGET ${target} POST_BUILD
 			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
