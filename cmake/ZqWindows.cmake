@@ -8,7 +8,8 @@
 # (__CYGWIN__) links msys-2.0.dll, whose write() is POSIX.
 #
 # Included from ZqTargetOptions.cmake once the other options are chosen;
-# sets ZQ_NATIVE_WINDOWS.
+# sets ZQ_NATIVE_WINDOWS and zq_windows_link, and may take flags back out
+# of zq_program_compile and zq_program_link.
 include_guard(GLOBAL)
 
 include(CheckCXXSourceCompiles)
@@ -22,3 +23,68 @@ int main()
 	return 0;
 }
 ]] ZQ_NATIVE_WINDOWS)
+
+# Sets `var` to the DLLs other than KERNEL32.dll and the C runtime's that
+# a program with a guarded frame imports, compiled with `compile` and
+# linked with `compile` and the options that follow.
+function(zq_windows_extra_dlls var compile)
+	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_windows_probe")
+	file(WRITE "${dir}/probe.cpp" [[
+int main(int argc, char **argv)
+{
+	char buffer[16];
+	char *volatile p = buffer;
+	p[0] = argv[0][0];
+	return p[0] == argc;
+}
+]])
+	try_compile(linked "${dir}/build" SOURCES "${dir}/probe.cpp"
+		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${compile} ${ARGN}
+		COPY_FILE "${dir}/probe.exe")
+	if(NOT linked)
+		set(${var} "(the link failed)" PARENT_SCOPE)
+		return()
+	endif()
+	execute_process(COMMAND "${CMAKE_OBJDUMP}" -p "${dir}/probe.exe"
+		OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+	string(REGEX MATCHALL "DLL Name: [^\n]+" names "${out}")
+	set(extra)
+	foreach(name IN LISTS names)
+		string(REPLACE "DLL Name: " "" name "${name}")
+		string(TOLOWER "${name}" lower)
+		if(NOT lower MATCHES "^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-.*)\\.dll$")
+			list(APPEND extra "${name}")
+		endif()
+	endforeach()
+	set(${var} ${extra} PARENT_SCOPE)
+endfunction()
+
+# On a native runtime the C runtime stays a DLL, while -static links the
+# compiler's own libraries (libgcc, winpthread) into the image.  The image
+# is relocatable at a high-entropy address with data not executable, and
+# carries no link time, so that its bytes depend on the sources alone.
+set(zq_windows_link)
+if(ZQ_NATIVE_WINDOWS)
+	zq_accepted_flags(zq_windows_link LINK
+		-static
+		LINKER:--dynamicbase
+		LINKER:--high-entropy-va
+		LINKER:--nxcompat
+		LINKER:--no-insert-timestamp)
+	if(NOT CMAKE_OBJDUMP)
+		message(FATAL_ERROR "objdump is needed to check what the programs import")
+	endif()
+endif()
+
+# MinGW-w64's stack protector comes from libssp, a DLL, or linked
+# statically, seeds its guard with CryptGenRandom from ADVAPI32.dll: the
+# programs are to load no more than KERNEL32.dll and the C runtime.
+if(ZQ_NATIVE_WINDOWS AND "-fstack-protector-strong" IN_LIST zq_program_compile)
+	zq_windows_extra_dlls(zq_extra_dlls -fstack-protector-strong ${zq_windows_link})
+	if(zq_extra_dlls)
+		message(STATUS "A frame guarded by -fstack-protector-strong makes "
+			"a program import ${zq_extra_dlls}: the programs go without it")
+		list(REMOVE_ITEM zq_program_compile -fstack-protector-strong)
+		list(REMOVE_ITEM zq_program_link -fstack-protector-strong)
+	endif()
+endif()
