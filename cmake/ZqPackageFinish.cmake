@@ -2,7 +2,7 @@
 # Run by CPack on each package it has made, to make the package depend on
 # the staged files alone: not on the order in which the filesystem lists
 # them, nor on the sizes it gives directories.  Times are clamped to
-# SOURCE_DATE_EPOCH where that is set.
+# SOURCE_DATE_EPOCH where that is set (in a ZIP, set to it).
 
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
@@ -24,6 +24,38 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 				--directory "${parent}" "${top}"
 			COMMAND "${CPACK_ZQ_GZIP}" -9n
 			OUTPUT_FILE "${package}"
+			COMMAND_ERROR_IS_FATAL ANY)
+	elseif(package MATCHES "\\.zip$")
+		if(NOT CPACK_ZQ_ZIP OR NOT CPACK_ZQ_TOUCH)
+			message(FATAL_ERROR "Info-ZIP's zip and GNU touch are needed to make the ZIP package")
+		endif()
+		# The archive libraries' zip writers (CPack's, cmake -E tar's)
+		# record each file's access and change times and its owner:
+		# Info-ZIP's -X leaves those out.  Files alone, since a directory
+		# named to the archiver is walked in the filesystem's order; modes
+		# as the install made them, whatever the umask; DOS times are
+		# local, hence UTC.
+		get_filename_component(parent "${stage}" DIRECTORY)
+		file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${parent}"
+			"${stage}/*")
+		list(SORT files)
+		foreach(file IN LISTS files)
+			set(execute)
+			if(file MATCHES "/bin/[^/]+$")
+				set(execute OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
+			endif()
+			file(CHMOD "${parent}/${file}" PERMISSIONS
+				OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${execute})
+			if(NOT epoch STREQUAL "")
+				execute_process(COMMAND "${CPACK_ZQ_TOUCH}" -d @${epoch} "${file}"
+					WORKING_DIRECTORY "${parent}" COMMAND_ERROR_IS_FATAL ANY)
+			endif()
+		endforeach()
+		file(REMOVE "${package}")
+		execute_process(
+			COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
+				"${CPACK_ZQ_ZIP}" -X -D -9 -q "${package}" ${files}
+			WORKING_DIRECTORY "${parent}"
 			COMMAND_ERROR_IS_FATAL ANY)
 	elseif(package MATCHES "\\.deb$")
 		if(NOT CPACK_ZQ_DPKG_DEB)
