@@ -3,14 +3,6 @@ include_guard(GLOBAL)
 
 include(GNUInstallDirs)
 
-# A rebuild of a release dates its man pages from SOURCE_DATE_EPOCH, where
-# that is set, so that the pages come out the same; else the page's own
-# date stands.
-set(zq_man_date)
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-	string(TIMESTAMP zq_man_date "%Y-%m-%d" UTC)
-endif()
-
 # Installs a program with its man page, but for a native Windows runtime,
 # where no man reader is at hand.  A stripping install also drops the
 # sections that Debian's dh_strip drops: the compiler's .comment and a bare
@@ -37,14 +29,7 @@ function(zq_install_program target page)
 		return()
 	endif()
 
-	get_filename_component(name "${page}" NAME)
-	set(built "${CMAKE_CURRENT_BINARY_DIR}/${name}")
-	set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${page}")
-	file(READ "${page}" text)
-	if(zq_man_date)
-		string(REGEX REPLACE "(\n\\.TH [^ ]+ [^ ]+) [0-9]+-[0-9]+-[0-9]+"
-			"\\1 ${zq_man_date}" text "${text}")
-	endif()
-	file(CONFIGURE OUTPUT "${built}" CONTENT "${text}" @ONLY)
-	install(FILES "${built}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	# The page keeps its own date: it is the release's, and the same
+	# under any SOURCE_DATE_EPOCH.
+	install(FILES "${page}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endfunction()

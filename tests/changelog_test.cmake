@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: ISC
 # The changelog's latest entry must be this release, in Debian's format:
-# its heading first, its sign-off line after.  Takes CHANGELOG and VERSION.
+# its heading first, its sign-off line after, and the man pages must bear
+# that entry's date.  Takes CHANGELOG, VERSION and PAGES.
 cmake_minimum_required(VERSION 3.20)
 
 file(STRINGS "${CHANGELOG}" lines)
@@ -12,9 +13,28 @@ if(NOT heading MATCHES "^zq \\(${version}\\) [a-z-]+; urgency=[a-z]+$")
 endif()
 foreach(line IN LISTS lines)
 	if(line MATCHES "^ -- ")
-		if(NOT line MATCHES "^ -- [^<]+ <[^@> ]+@[^> ]+>  [A-Z][a-z][a-z], [0-9]+ [A-Z][a-z][a-z] [0-9]+ [0-9:]+ [+-][0-9]+$")
+		if(NOT line MATCHES "^ -- [^<]+ <[^@> ]+@[^> ]+>  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) [0-9:]+ [+-][0-9]+$")
 			message(FATAL_ERROR "${CHANGELOG}: malformed sign-off: ${line}")
 		endif()
+		set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+		list(FIND months "${CMAKE_MATCH_2}" month)
+		math(EXPR month "${month} + 1")
+		string(LENGTH "${CMAKE_MATCH_1}" digits)
+		set(day "${CMAKE_MATCH_1}")
+		if(digits EQUAL 1)
+			set(day "0${day}")
+		endif()
+		if(month LESS 10)
+			set(month "0${month}")
+		endif()
+		set(date "${CMAKE_MATCH_3}-${month}-${day}")
+		foreach(page IN LISTS PAGES)
+			file(STRINGS "${page}" th REGEX "^\\.TH ")
+			if(NOT th MATCHES "^\\.TH [^ ]+ [0-9]+ ${date} ")
+				message(FATAL_ERROR "${page}: not dated ${date}, the "
+					"date of the release in ${CHANGELOG}: ${th}")
+			endif()
+		endforeach()
 		return()
 	endif()
 endforeach()
