@@ -3,6 +3,10 @@ include_guard(GLOBAL)
 
 include(GNUInstallDirs)
 
+# Every file that an install puts under the prefix, relative to it, for
+# the install test, the package checks and the reproducibility check.
+set_property(GLOBAL PROPERTY ZQ_INSTALLED_FILES)
+
 # Installs a program with its man page, but for a native Windows runtime,
 # where no man reader is at hand.  A stripping install also drops the
 # sections that Debian's dh_strip drops: the compiler's .comment and a bare
@@ -11,6 +15,8 @@ include(GNUInstallDirs)
 # run once more with the stamp the link left (--no-insert-timestamp): 0.
 function(zq_install_program target page)
 	install(TARGETS ${target})
+	set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES
+		"${CMAKE_INSTALL_BINDIR}/${target}${CMAKE_EXECUTABLE_SUFFIX}")
 	if(CMAKE_STRIP)
 		set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>")
 		set(env)
@@ -31,5 +37,14 @@ function(zq_install_program target page)
 
 	# The page keeps its own date: it is the release's, and the same
 	# under any SOURCE_DATE_EPOCH.
-	install(FILES "${page}" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+	zq_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${page}")
+endfunction()
+
+# Installs files into `destination` under the prefix.
+function(zq_install_files destination)
+	install(FILES ${ARGN} DESTINATION ${destination})
+	foreach(file IN LISTS ARGN)
+		get_filename_component(name "${file}" NAME)
+		set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES "${destination}/${name}")
+	endforeach()
 endfunction()

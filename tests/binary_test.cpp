@@ -28,7 +28,7 @@ struct Elf {
 Elf inspect(char const *path)
 {
 	Elf elf;
-#if !defined(__linux__)
+#if !defined(__linux__) || defined(ZQ_TESTED_WINDOWS)
 	(void)path;
 	elf.skip_reason = "ELF inspection is for Linux builds";
 #elif !defined(ZQ_READELF)
@@ -291,6 +291,10 @@ TEST_P(Built, OwnCodeCallsNothingButWrite)
 	          undefined.names.end());
 	for (auto const &name : undefined.names) {
 		bool allowed = name == "write" || is_linker_made(name);
+#ifdef ZQ_TESTED_WINDOWS
+		// MinGW's main first runs the constructors through __main.
+		allowed = allowed || name == "__main";
+#endif
 #ifdef ZQ_PROMISED_STACK_PROTECTOR
 		allowed = allowed || is_stack_guard(name);
 #endif
@@ -309,6 +313,10 @@ TEST_P(Built, GuardsItsFrameWhereTheToolchainCan)
 	GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
 #elif !defined(ZQ_TOOLCHAIN_GUARDS)
 	GTEST_SKIP() << "the toolchain has no stack protector";
+#elif defined(ZQ_TESTED_WINDOWS)
+	GTEST_SKIP() << "MinGW-w64's stack protector needs libssp-0.dll, or "
+	                "linked statically ADVAPI32.dll, which the programs "
+	                "go without";
 #else
 	if (!GetParam().guarded_frame)
 		GTEST_SKIP() << "no local of this program's has its address "

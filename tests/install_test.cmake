@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: ISC
-# Installs the build into a scratch prefix and checks that it holds the two
-# programs, their man pages, the licence and the changelog, nothing else,
-# and that the installed programs run.  Takes BUILD_DIR, PREFIX, CONFIG,
-# EXE_SUFFIX, the build's BINDIR, MANDIR and DOCDIR, and EMULATOR (empty
-# unless the programs are for another machine).
+# Installs the build into a scratch prefix and checks that it holds exactly
+# FILES, the build's list of what it installs, and that the installed
+# programs write their exact bytes.  Takes BUILD_DIR, PREFIX, CONFIG,
+# EXE_SUFFIX, the build's BINDIR, FILES, and EMULATOR (empty unless the
+# programs are for another machine).
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -15,13 +15,7 @@ if(NOT status EQUAL 0)
 	message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(expected
-	"${BINDIR}/greeting${EXE_SUFFIX}"
-	"${BINDIR}/sign_marks${EXE_SUFFIX}"
-	"${MANDIR}/man1/greeting.1"
-	"${MANDIR}/man1/sign_marks.1"
-	"${DOCDIR}/CHANGELOG"
-	"${DOCDIR}/LICENSE")
+set(expected ${FILES})
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
 	"${PREFIX}/*")
 list(SORT installed)

@@ -42,7 +42,8 @@ void PrintTo(Condition const &condition, std::ostream *os)
 
 // Write failures are ignored by design: a closed or full standard output
 // still ends with status 0 and a silent standard error. A reader gone
-// ends the run by the platform's default SIGPIPE.
+// ends the run by the platform's default SIGPIPE; Windows has none, and
+// there the write fails and the run ends with status 0.
 // clang-format off
 Condition const conditions[] = {
 	{"pipe",                 {},                                  Environment::inherited, Output::pipe,        Seen::bytes,   exited_0},
@@ -55,7 +56,11 @@ Condition const conditions[] = {
 #ifdef __linux__
 	{"stdout_full",          {},                                  Environment::inherited, Output::full,        Seen::nothing, exited_0},
 #endif
+#ifdef ZQ_TESTED_WINDOWS
+	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, exited_0},
+#else
 	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, killed_by_sigpipe},
+#endif
 };
 // clang-format on
 

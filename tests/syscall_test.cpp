@@ -72,8 +72,11 @@ class Traced : public testing::TestWithParam<Case>
 
 TEST_P(Traced, MakesExactlyTheseWrites)
 {
-#ifdef ZQ_PROMISED_SANITIZED
+#if defined(ZQ_PROMISED_SANITIZED)
 	GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
+#elif defined(ZQ_TESTED_WINDOWS)
+	GTEST_SKIP() << "strace would see wine's calls: the relay trace test "
+	                "checks the Windows programs' calls";
 #endif
 	auto const &[program, output] = GetParam();
 	Trace const t = trace(program.path, output);

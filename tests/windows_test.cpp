@@ -1,0 +1,311 @@
+// SPDX-License-Identifier: ISC
+// A Windows build's executables, as Windows loads them and as wine's relay
+// trace shows them run: what they import, how they are hardened, and the
+// WriteFile calls of their own code.
+
+#include "programs.h"
+#include "run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+struct Pe {
+	std::string skip_reason;
+	unsigned long long image_size = 0;
+	unsigned long dll_characteristics = 0;
+	std::map<std::string, std::vector<std::string>> imports; // DLL to names
+};
+
+std::string lower(std::string text)
+{
+	std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+		return static_cast<char>(
+		        std::tolower(static_cast<unsigned char>(c)));
+	});
+	return text;
+}
+
+Pe inspect(char const *path)
+{
+	Pe pe;
+#if !defined(ZQ_TESTED_WINDOWS)
+	(void)path;
+	pe.skip_reason = "the programs are not Windows executables";
+#elif !defined(ZQ_OBJDUMP)
+	(void)path;
+	pe.skip_reason = "objdump was not found when the build was set up";
+#else
+	Outcome const o =
+	        run(ZQ_OBJDUMP,
+	            {{"-p", path}, Environment::inherited, Output::pipe});
+	if (o.exit_status != 0) {
+		pe.skip_reason = "objdump failed: " + o.err;
+		return pe;
+	}
+	std::istringstream lines(o.out);
+	std::string dll;
+	for (std::string line; std::getline(lines, line);) {
+		std::istringstream words(line);
+		std::vector<std::string> w;
+		for (std::string word; words >> word;)
+			w.push_back(word);
+		if (w.empty()) {
+			dll.clear();
+			continue;
+		}
+		if (w[0] == "SizeOfImage" && w.size() > 1)
+			pe.image_size = std::stoull(w[1], nullptr, 16);
+		if (w[0] == "DllCharacteristics" && w.size() > 1)
+			pe.dll_characteristics = std::stoul(w[1], nullptr, 16);
+		if (line.find("DLL Name: ") != std::string::npos) {
+			dll = lower(w.back());
+			pe.imports[dll];
+		} else if (!dll.empty() && w.size() == 3 && w[0] != "vma:") {
+			pe.imports[dll].push_back(w[2]); // vma, hint, name
+		}
+	}
+#endif
+	return pe;
+}
+
+bool is_c_runtime(std::string const &dll)
+{
+	return dll == "msvcrt.dll" || dll == "ucrtbase.dll" ||
+	       dll.rfind("api-ms-win-crt-", 0) == 0;
+}
+
+class Windows : public testing::TestWithParam<Program>
+{
+};
+
+// No libssp, libgcc, libstdc++ or winpthread DLL: a Windows machine has
+// none of them.
+TEST_P(Windows, ImportsOnlyKernel32AndTheCRuntime)
+{
+	Pe const pe = inspect(GetParam().path);
+	if (!pe.skip_reason.empty())
+		GTEST_SKIP() << pe.skip_reason;
+	EXPECT_EQ(pe.imports.count("kernel32.dll"), 1U);
+	EXPECT_TRUE(std::any_of(
+	        pe.imports.begin(), pe.imports.end(),
+	        [](auto const &i) { return is_c_runtime(i.first); }));
+	for (auto const &import : pe.imports)
+		EXPECT_TRUE(import.first == "kernel32.dll" ||
+		            is_c_runtime(import.first))
+		        << import.first;
+}
+
+// The C runtime's write() is in text mode: the program's own must be the
+// one that is bound.
+TEST_P(Windows, TakesWriteFromItsOwnLayer)
+{
+	Pe const pe = inspect(GetParam().path);
+	if (!pe.skip_reason.empty())
+		GTEST_SKIP() << pe.skip_reason;
+	for (auto const &[dll, names] : pe.imports)
+		for (auto const &name : names)
+			EXPECT_TRUE(name != "write" && name != "_write")
+			        << dll << " " << name;
+	auto const &kernel32 = pe.imports.at("kernel32.dll");
+	EXPECT_NE(std::find(kernel32.begin(), kernel32.end(), "WriteFile"),
+	          kernel32.end());
+}
+
+TEST_P(Windows, HasAslrAndDep)
+{
+	Pe const pe = inspect(GetParam().path);
+	if (!pe.skip_reason.empty())
+		GTEST_SKIP() << pe.skip_reason;
+	EXPECT_NE(pe.dll_characteristics & 0x20U, 0U) << "no HIGH_ENTROPY_VA";
+	EXPECT_NE(pe.dll_characteristics & 0x40U, 0U) << "no DYNAMIC_BASE";
+	EXPECT_NE(pe.dll_characteristics & 0x100U, 0U) << "no NX_COMPAT";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Windows, testing::ValuesIn(programs),
+                         [](testing::TestParamInfo<Program> const &param) {
+	                         return std::string(param.param.name);
+                         });
+
+// One call from a relay trace: "DLL.Function" and its arguments, or its
+// result for a return.
+struct Relayed {
+	std::string function;
+	std::vector<std::string> args;
+	std::string retval; // of a return; empty for a call
+};
+
+// The calls that the program's own image makes, and their returns, in a
+// trace of wine's +pid,+loaddll,+relay channels: wine's own processes and
+// the C runtime's calls are left out.
+std::vector<Relayed> image_calls(std::string const &trace,
+                                 std::string const &image,
+                                 unsigned long long size)
+{
+	std::istringstream lines(trace);
+	std::string process;
+	unsigned long long base = 0;
+	std::vector<Relayed> calls;
+	for (std::string line; std::getline(lines, line);) {
+		auto const loaded = line.find(":loaddll:");
+		auto const at = line.find("\\\\" + image + "\" at ");
+		if (loaded != std::string::npos && at != std::string::npos) {
+			process = line.substr(0, line.find(':') + 1);
+			base = std::stoull(
+			        line.substr(line.find(" at ", at) + 4), nullptr,
+			        16);
+			continue;
+		}
+		auto const ret = line.rfind(" ret=");
+		if (process.empty() || line.rfind(process, 0) != 0 ||
+		    ret == std::string::npos)
+			continue;
+		unsigned long long const from =
+		        std::stoull(line.substr(ret + 5), nullptr, 16);
+		if (from < base || from >= base + size)
+			continue;
+		Relayed relayed;
+		auto const call = line.find(":Call ");
+		auto const back = line.find(":Ret  ");
+		if (call != std::string::npos) {
+			auto const open = line.find('(', call);
+			relayed.function =
+			        line.substr(call + 6, open - call - 6);
+			std::istringstream args(line.substr(
+			        open + 1, line.rfind(')', ret) - open - 1));
+			for (std::string arg; std::getline(args, arg, ',');)
+				relayed.args.push_back(arg);
+		} else if (back != std::string::npos) {
+			relayed.function = line.substr(
+			        back + 6, line.find('(', back) - back - 6);
+			auto const value = line.find("retval=");
+			relayed.retval =
+			        line.substr(value + 7, ret - value - 7);
+		} else {
+			continue;
+		}
+		calls.push_back(relayed);
+	}
+	return calls;
+}
+
+TEST(RelayTrace, KeepsOnlyTheImagesOwnCalls)
+{
+	std::string const trace =
+	        "0020:0024:trace:loaddll:build_module Loaded "
+	        "L\"C:\\\\windows\\\\system32\\\\wineboot.exe\" at "
+	        "0000000140000000: builtin\n"
+	        "0020:0024:Call KERNEL32.WriteFile(00000004,1,00000002,0,0) "
+	        "ret=140001000\n"
+	        "00d4:00d8:trace:loaddll:build_module Loaded "
+	        "L\"Z:\\\\b\\\\greeting.exe\" at 0000000140000000: native\n"
+	        "00d4:00d8:Call KERNEL32.GetStdHandle(fffffff5) ret=228299b43\n"
+	        "00d4:00d8:Call KERNEL32.GetStdHandle(fffffff5) ret=140001580\n"
+	        "00d4:00d8:Ret  KERNEL32.GetStdHandle() retval=0000000c "
+	        "ret=140001580\n"
+	        "00d4:00d8:Call KERNEL32.WriteFile(0000000c,140004000,00000009,"
+	        "0021fc7c,00000000) ret=1400015b9\n"
+	        "00d4:00d8:Call KERNEL32.WriteFile(0000000c,0,00000001,0,0) "
+	        "ret=140030000\n";
+	auto const calls = image_calls(trace, "greeting.exe", 0x24000);
+	ASSERT_EQ(calls.size(), 3U);
+	EXPECT_EQ(calls[0].function, "KERNEL32.GetStdHandle");
+	EXPECT_EQ(calls[1].retval, "0000000c");
+	EXPECT_EQ(calls[2].function, "KERNEL32.WriteFile");
+	EXPECT_EQ(calls[2].args,
+	          (std::vector<std::string>{"0000000c", "140004000", "00000009",
+	                                    "0021fc7c", "00000000"}));
+}
+
+// The emulator's command with wine's relay trace turned on: after the
+// emulator's own settings, which are `NAME=value` words before wine.
+std::vector<std::string> relay_command(char const *path)
+{
+	std::vector<std::string> command = program_command(path);
+	auto setting = std::find_if(
+	        command.rbegin(), command.rend(), [](std::string const &word) {
+		        return word.find('=') != std::string::npos;
+	        });
+	std::string const channels = "WINEDEBUG=-all,+pid,+loaddll,+relay";
+	if (setting == command.rend())
+		command.insert(command.begin(), {"env", channels});
+	else
+		command.insert(setting.base(), channels);
+	return command;
+}
+
+using Case = std::tuple<Program, Output>;
+
+class Relay : public testing::TestWithParam<Case>
+{
+};
+
+// One WriteFile on the standard output handle per write call, with its
+// count, from the program's own image, and no other write of any kind; a
+// failed one is not retried and does not stop the later ones.
+TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
+{
+	auto const &[program, output] = GetParam();
+	Pe const pe = inspect(program.path);
+	if (!pe.skip_reason.empty())
+		GTEST_SKIP() << pe.skip_reason;
+	std::vector<std::string> command = relay_command(program.path);
+	Outcome const o = run(
+	        command.front(),
+	        {std::vector<std::string>(command.begin() + 1, command.end()),
+	         Environment::inherited, output});
+	EXPECT_EQ(o.exit_status, 0);
+
+	std::string const image =
+	        std::string(program.path)
+	                .substr(std::string(program.path).rfind('/') + 1);
+	std::vector<std::string> handles;
+	std::vector<unsigned long> counts;
+	std::string previous;
+	for (auto const &call : image_calls(o.err, image, pe.image_size)) {
+		if (call.function == "KERNEL32.GetStdHandle" &&
+		    !call.retval.empty() && previous == "fffffff5")
+			handles.push_back(call.retval);
+		previous = call.args.empty() ? "" : call.args[0];
+		if (call.function == "KERNEL32.WriteFile" &&
+		    call.retval.empty()) {
+			ASSERT_EQ(call.args.size(), 5U);
+			EXPECT_FALSE(handles.empty());
+			if (!handles.empty()) {
+				EXPECT_EQ(call.args[0], handles.back());
+			}
+			counts.push_back(std::stoul(call.args[2], nullptr, 16));
+		} else if (call.retval.empty()) {
+			EXPECT_EQ(lower(call.function).find("write"),
+			          std::string::npos)
+			        << call.function;
+		}
+	}
+	std::vector<unsigned long> expected;
+	for (auto const &bytes : program.writes)
+		expected.push_back(bytes.size());
+	EXPECT_EQ(counts, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Programs, Relay,
+        testing::Combine(testing::ValuesIn(programs),
+                         testing::Values(Output::pipe, Output::full,
+                                         Output::closed)),
+        [](testing::TestParamInfo<Case> const &param) {
+	        Output const output = std::get<1>(param.param);
+	        return std::string(std::get<0>(param.param).name) +
+	               (output == Output::pipe   ? "_stdout_pipe"
+	                : output == Output::full ? "_stdout_full"
+	                                         : "_stdout_closed");
+        });
+
+} // namespace
