@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: ISC
 # Run by CPack on each package it has made, to make the package depend on
 # the staged files alone: not on the order in which the filesystem lists
-# them, nor on the sizes it gives directories.  Times are clamped to
-# SOURCE_DATE_EPOCH where that is set (in a ZIP, set to it).
+# them, nor on the sizes it gives directories.  Where SOURCE_DATE_EPOCH is
+# set, every time in the package is that time, whatever the build clock
+# said when the files were made: clamping alone would keep the times of a
+# clock that is behind.
 
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
@@ -14,7 +16,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 		endif()
 		set(times)
 		if(NOT epoch STREQUAL "")
-			set(times --mtime=@${epoch} --clamp-mtime)
+			set(times --mtime=@${epoch})
 		endif()
 		get_filename_component(top "${stage}" NAME)
 		get_filename_component(parent "${stage}" DIRECTORY)
@@ -89,6 +91,14 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 		file(WRITE "${tree}/DEBIAN/control" "${control}")
 		# Modes as the install made them, whatever the umask of extraction.
 		execute_process(COMMAND chmod -R u+rwX,go=rX "${tree}" COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT epoch STREQUAL "")
+			if(NOT CPACK_ZQ_TOUCH)
+				message(FATAL_ERROR "GNU touch is needed to date the DEB package")
+			endif()
+			file(GLOB_RECURSE entries LIST_DIRECTORIES true "${tree}/*")
+			execute_process(COMMAND "${CPACK_ZQ_TOUCH}" -h -d @${epoch} ${entries} "${tree}"
+				COMMAND_ERROR_IS_FATAL ANY)
+		endif()
 		execute_process(
 			COMMAND "${CPACK_ZQ_DPKG_DEB}" --root-owner-group --build "${tree}" "${package}"
 			OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
