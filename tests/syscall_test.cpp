@@ -20,7 +20,8 @@ std::vector<std::string> traced_writes(Program const &program)
 	std::vector<std::string> calls;
 	for (auto const &bytes : program.writes) {
 		std::string call = "write(1, \"";
-		for (unsigned char const byte : bytes) {
+		for (char const c : bytes) {
+			auto const byte = static_cast<unsigned char>(c);
 			static char const digits[] = "0123456789abcdef";
 			call += "\\x";
 			call += digits[byte >> 4];
