@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: ISC
-# Start-up cost of each program, dynamic and static, beside an empty C
+# Start-up cost of each program, dynamic and static, beside an empty
 # program built the same way.  Instructions come from callgrind, which
 # counts the same on a busy machine as on an idle one; wall time comes from
 # hyperfine where it is installed.  Prints a table; never fails on a figure.
@@ -15,26 +15,12 @@ mkdir -p "$work"
 command -v valgrind >/dev/null || { echo "startup.sh: valgrind is needed" >&2; exit 1; }
 valgrind=$(command -v valgrind)
 
-# The empty program takes the programs' own options from the project.
-mkdir -p "$work/empty-src"
-printf 'int main(void)\n{\n\treturn 0;\n}\n' >"$work/empty-src/empty.c"
-cat >"$work/empty-src/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.20...3.31)
-project(empty LANGUAGES C CXX)
-option(ZQ_HARDENING "" ON)
-option(ZQ_STATIC "" OFF)
-include("$root/cmake/ZqTargetOptions.cmake")
-add_executable(empty empty.c)
-zq_program_options(empty)
-CMAKE
-
+# The empty program is the project's own, built with the programs' options.
 for link in dynamic static; do
 	static=OFF
 	[[ $link == static ]] && static=ON
 	cmake -S "$root" -B "$work/$link" -DBUILD_TESTING=OFF -DZQ_STATIC=$static >/dev/null
-	cmake --build "$work/$link" >/dev/null
-	cmake -S "$work/empty-src" -B "$work/empty-$link" -DZQ_STATIC=$static >/dev/null
-	cmake --build "$work/empty-$link" >/dev/null
+	cmake --build "$work/$link" --target sign_marks greeting zq_empty >/dev/null
 done
 
 # Instructions of one whole run, in an empty environment so that nothing
@@ -59,9 +45,9 @@ row() {
 row program link instructions empty added ratio "wall time"
 declare -A count
 for link in dynamic static; do
-	empty=$(instructions "$work/empty-$link/empty")
+	empty=$(instructions "$work/$link/bench/zq_empty")
 	count[empty-$link]=$empty
-	row "(empty)" "$link" "$empty" "$empty" 0 1.0000 "$(wall_time "$work/empty-$link/empty")"
+	row "(empty)" "$link" "$empty" "$empty" 0 1.0000 "$(wall_time "$work/$link/bench/zq_empty")"
 	for program in sign_marks greeting; do
 		path="$work/$link/$program/$program"
 		n=$(instructions "$path")
