@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: ISC
-# Fails unless FILE has no program interpreter and needs no shared
-# library, and then removes it, so that the next build links it anew.
-# Takes READELF and FILE.
+# The one check of a static program: fails unless FILE has no program
+# interpreter and needs no shared library, and then removes it, so that
+# the next build links it anew, and writes the reason to WHY where that is
+# given.  Takes READELF, FILE and WHY.
 cmake_minimum_required(VERSION 3.20)
 
 execute_process(COMMAND "${READELF}" -l -d -W "${FILE}"
@@ -16,6 +17,8 @@ elseif(out MATCHES "\\(NEEDED\\)")
 endif()
 if(why)
 	file(REMOVE "${FILE}")
-	message(NOTICE "${FILE} is not static: ${why}")
-	message(FATAL_ERROR "not a static program")
+	if(WHY)
+		file(WRITE "${WHY}" "${why}")
+	endif()
+	message(FATAL_ERROR "${FILE} is not static: ${why}")
 endif()

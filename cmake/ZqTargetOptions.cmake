@@ -68,13 +68,14 @@ endif()
 zq_accepted_flags(zq_program_link LINK LINKER:--as-needed)
 
 # Debug information names the tree's files relative to its top, so that a
-# program's bytes, and with them its build-id, do not depend on where the
-# tree or the build was.  The build's own mapping comes last: it is the
-# more specific, and the last matching mapping wins.
+# target's bytes, and with them a program's build-id, do not depend on
+# where the tree or the build was.  The build's own mapping comes last: it
+# is the more specific, and the last matching mapping wins.
+set(zq_common_compile)
 foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
 	zq_accepted_flags(zq_prefix_map COMPILE ${option}=/old=new)
 	if(zq_prefix_map)
-		list(APPEND zq_program_compile
+		set(zq_common_compile
 			${option}=${PROJECT_SOURCE_DIR}=.
 			${option}=${PROJECT_BINARY_DIR}=build)
 		break()
@@ -82,7 +83,10 @@ foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
 endforeach()
 
 # Each hardening flag that the toolchain refuses is left out and named,
-# and what it gives is then not promised.
+# and what it gives is then not promised.  The flags go to every target
+# that the build compiles, the test runner included.
+set(zq_hardening_compile)
+set(zq_hardening_link)
 set(zq_hardening_promises)
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
@@ -104,40 +108,64 @@ if(ZQ_HARDENING)
 		message(WARNING "The toolchain refuses ${zq_refused}: the programs "
 			"are built without, and the tests expect them without.")
 	endif()
-	foreach(pair IN ITEMS -fstack-protector-strong=STACK_PROTECTOR
-			-fcf-protection=full=CF_PROTECTION LINKER:-z,relro=RELRO
-			LINKER:-z,now=BIND_NOW LINKER:-z,noexecstack=NOEXECSTACK)
-		string(REGEX MATCH "^(.*)=([A-Z_]+)$" pair "${pair}")
-		if(CMAKE_MATCH_1 IN_LIST zq_hardening_compile OR
-				CMAKE_MATCH_1 IN_LIST zq_hardening_link)
-			list(APPEND zq_hardening_promises ${CMAKE_MATCH_2})
-		endif()
-	endforeach()
-
-	# Fortification only works when optimising; an earlier definition by
-	# the toolchain would clash.
-	list(APPEND zq_hardening_compile
-		$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE$<SEMICOLON>-D_FORTIFY_SOURCE=3>)
-	list(APPEND zq_program_compile ${zq_hardening_compile})
-	list(APPEND zq_program_link ${zq_hardening_link})
 	# GCC asks for the stack protector at the link as well.
-	if(STACK_PROTECTOR IN_LIST zq_hardening_promises)
-		list(APPEND zq_program_link -fstack-protector-strong)
+	if(-fstack-protector-strong IN_LIST zq_hardening_compile)
+		list(APPEND zq_hardening_link -fstack-protector-strong)
+	endif()
+
+	# Fortification works only when optimising.  A level that the user
+	# or a distribution chose, in the flags or as the compiler's own
+	# default, is kept.
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_config)
+	set(CMAKE_REQUIRED_FLAGS -O2)
+	set(CMAKE_REQUIRED_QUIET ON)
+	check_cxx_source_compiles([[
+#ifdef _FORTIFY_SOURCE
+#error the compiler fortifies by itself
+#endif
+int main()
+{
+	return 0;
+}
+]] ZQ_COMPILER_LEAVES_FORTIFY)
+	unset(CMAKE_REQUIRED_FLAGS)
+	if(ZQ_COMPILER_LEAVES_FORTIFY AND
+			NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}" MATCHES "_FORTIFY_SOURCE")
+		list(APPEND zq_hardening_compile
+			$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
 	endif()
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqWindows.cmake)
 
-# ON or OFF when a program's position independence is chosen here, empty
-# to leave it to the toolchain (PE executables, for one, have no PIE).
-set(zq_pie)
-if(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
-	set(zq_pie ON)
-endif()
+foreach(pair IN ITEMS -fstack-protector-strong=STACK_PROTECTOR
+		-fcf-protection=full=CF_PROTECTION LINKER:-z,relro=RELRO
+		LINKER:-z,now=BIND_NOW LINKER:-z,noexecstack=NOEXECSTACK)
+	string(REGEX MATCH "^(.*)=([A-Z_]+)$" pair "${pair}")
+	if(CMAKE_MATCH_1 IN_LIST zq_hardening_compile OR
+			CMAKE_MATCH_1 IN_LIST zq_hardening_link)
+		list(APPEND zq_hardening_promises ${CMAKE_MATCH_2})
+	endif()
+endforeach()
 
-# Sets `var` to `flag` if a program linked with it (and compiled with
-# `compile`) has no interpreter and needs no shared library, and else to
-# nothing, with the reason in zq_static_why.
+# Runs the one check of a static program on FILE, setting `var` to why it
+# is not static, or to nothing.
+function(zq_check_static var file)
+	set(why_file "${file}.not-static")
+	execute_process(
+		COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF} -DFILE=${file}
+			-DWHY=${why_file} -P "${zq_check_static}"
+		OUTPUT_QUIET ERROR_QUIET)
+	set(why)
+	if(EXISTS "${why_file}")
+		file(READ "${why_file}" why)
+		file(REMOVE "${why_file}")
+	endif()
+	set(${var} "${why}" PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to why a program linked with `flag` (and compiled with
+# `compile`) is not static, or to nothing where it is.
 function(zq_static_probe var flag compile)
 	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_static_probe")
 	file(WRITE "${dir}/probe.cpp" "int main()\n{\n\treturn 0;\n}\n")
@@ -146,20 +174,15 @@ function(zq_static_probe var flag compile)
 		COPY_FILE "${dir}/probe")
 	set(why "the link failed")
 	if(linked)
-		execute_process(
-			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
-				-DFILE=${dir}/probe -P "${zq_check_static}"
-			RESULT_VARIABLE status ERROR_VARIABLE why)
-		string(REGEX REPLACE "^[^\n]* is not static: ([^\n]*).*" "\\1" why "${why}")
-		if(status EQUAL 0)
-			set(${var} ${flag} PARENT_SCOPE)
-			return()
-		endif()
+		zq_check_static(why "${dir}/probe")
 	endif()
-	set(${var} "" PARENT_SCOPE)
-	set(zq_static_why "${why}" PARENT_SCOPE)
+	set(${var} "${why}" PARENT_SCOPE)
 endfunction()
 
+# How the programs are linked, decided here alone: static-pie or static
+# (ZQ_STATIC), pie (hardened, where the toolchain links PIE), or default,
+# the toolchain's own choice (PE executables, for one, have no PIE).
+set(zq_link_mode default)
 if(ZQ_STATIC)
 	if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
 		message(FATAL_ERROR
@@ -181,59 +204,75 @@ if(ZQ_STATIC)
 	# A static link is taken only when a program linked so is seen to be
 	# static: musl-gcc, for one, accepts -static-pie and links a dynamic
 	# program all the same.
-	set(zq_static)
+	set(zq_why)
 	if(ZQ_HARDENING)
-		zq_static_probe(zq_static -static-pie -fPIE)
-		if(NOT zq_static)
+		zq_static_probe(zq_why -static-pie -fPIE)
+		if(zq_why)
 			message(STATUS "ZQ_STATIC: -static-pie does not link a static "
-				"program here (${zq_static_why}); trying -static, "
+				"program here (${zq_why}); trying -static, "
 				"without position independence")
+		else()
+			set(zq_link_mode static-pie)
 		endif()
 	endif()
-	if(zq_static)
-		# CMake's own -pie would turn -static-pie back into a dynamic
-		# link, so position independence is asked for by hand.
-		set(zq_pie)
-		list(APPEND zq_program_compile -fPIE)
-	else()
-		set(zq_pie OFF)
-		zq_static_probe(zq_static -static "")
+	if(NOT zq_link_mode STREQUAL "static-pie")
+		zq_static_probe(zq_why -static "")
+		if(zq_why)
+			message(FATAL_ERROR
+				"ZQ_STATIC=ON, but this toolchain links no static program: "
+				"with -static, ${zq_why}. With glibc, install its "
+				"static library (Debian: libc6-dev); with musl, plain "
+				"-static works once musl's static library is installed "
+				"(Debian: musl-dev).")
+		endif()
+		set(zq_link_mode static)
 	endif()
-	if(NOT zq_static)
-		message(FATAL_ERROR
-			"ZQ_STATIC=ON, but this toolchain links no static program: "
-			"with -static, ${zq_static_why}. With glibc, install its "
-			"static library (Debian: libc6-dev); with musl, plain "
-			"-static works once musl's static library is installed "
-			"(Debian: musl-dev).")
-	endif()
-	list(APPEND zq_program_link ${zq_static})
+elseif(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
+	set(zq_link_mode pie)
 endif()
 
-# Options for every target of the project: language level, warnings and
-# sanitizers.
+# Hardening for any target of the build, third-party ones included, linked
+# position-independent where the programs are.
+function(zq_hardening_options target)
+	if(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
+		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+	endif()
+	target_compile_options(${target} PRIVATE ${zq_hardening_compile})
+	target_link_options(${target} PRIVATE ${zq_hardening_link})
+endfunction()
+
+# Options for every target of the project: language level, warnings,
+# sanitizers, hardening and file names in debug information.
 function(zq_target_options target)
 	set_target_properties(${target} PROPERTIES
 		CXX_STANDARD 17 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF)
-	target_compile_options(${target} PRIVATE ${zq_warnings} ${zq_sanitize})
+	target_compile_options(${target} PRIVATE ${zq_warnings} ${zq_sanitize}
+		${zq_common_compile})
 	target_link_options(${target} PRIVATE ${zq_sanitize})
+	zq_hardening_options(${target})
 endfunction()
 
-# Options for the programs and their objects: footprint, hardening and
-# static linking on top of the common ones.
+# Options for the programs and their objects: footprint and the link mode
+# on top of the common ones.
 function(zq_program_options target)
 	zq_target_options(${target})
-	if(NOT "${zq_pie}" STREQUAL "")
-		set_target_properties(${target} PROPERTIES
-			POSITION_INDEPENDENT_CODE ${zq_pie})
-	endif()
 	target_compile_options(${target} PRIVATE ${zq_program_compile})
 	target_link_options(${target} PRIVATE ${zq_program_link})
+	if(zq_link_mode STREQUAL "static-pie")
+		# CMake's own -pie would turn -static-pie back into a dynamic
+		# link, so position independence is asked for by hand.
+		set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE)
+		target_compile_options(${target} PRIVATE -fPIE)
+		target_link_options(${target} PRIVATE -static-pie)
+	elseif(zq_link_mode STREQUAL "static")
+		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+		target_link_options(${target} PRIVATE -static)
+	endif()
 	if(ZQ_NATIVE_WINDOWS)
 		target_link_options(${target} PRIVATE ${zq_windows_link})
 		target_link_libraries(${target} PRIVATE zq_wincompat)
 	endif()
-	if(ZQ_STATIC)
+	if(zq_link_mode MATCHES "^static")
 		add_custom_command(TARGET ${target} POST_BUILD
 			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
 				-DFILE=$<TARGET_FILE:${target}> -P "${zq_check_static}"
@@ -244,10 +283,10 @@ endfunction()
 # What the build promises of its programs, for the tests to hold them to;
 # kept in the cache so that a suite built elsewhere can read it.
 set(zq_promises)
-if(ZQ_STATIC)
+if(zq_link_mode MATCHES "^static")
 	list(APPEND zq_promises STATIC)
 endif()
-if(zq_pie OR "-static-pie" IN_LIST zq_static)
+if(zq_link_mode MATCHES "pie$")
 	list(APPEND zq_promises PIE)
 endif()
 if(ZQ_HARDENING)

@@ -9,7 +9,7 @@
 #
 # Included from ZqTargetOptions.cmake once the other options are chosen;
 # sets ZQ_NATIVE_WINDOWS and zq_windows_link, and may take flags back out
-# of zq_program_compile and zq_program_link.
+# of zq_hardening_compile and zq_hardening_link.
 include_guard(GLOBAL)
 
 include(CheckCXXSourceCompiles)
@@ -79,13 +79,12 @@ endif()
 # MinGW-w64's stack protector comes from libssp, a DLL, or linked
 # statically, seeds its guard with CryptGenRandom from ADVAPI32.dll: the
 # programs are to load no more than KERNEL32.dll and the C runtime.
-if(ZQ_NATIVE_WINDOWS AND "-fstack-protector-strong" IN_LIST zq_program_compile)
+if(ZQ_NATIVE_WINDOWS AND "-fstack-protector-strong" IN_LIST zq_hardening_compile)
 	zq_windows_extra_dlls(zq_extra_dlls -fstack-protector-strong ${zq_windows_link})
 	if(zq_extra_dlls)
 		message(STATUS "A frame guarded by -fstack-protector-strong makes "
 			"a program import ${zq_extra_dlls}: the programs go without it")
-		list(REMOVE_ITEM zq_program_compile -fstack-protector-strong)
-		list(REMOVE_ITEM zq_program_link -fstack-protector-strong)
-		list(REMOVE_ITEM zq_hardening_promises STACK_PROTECTOR)
+		list(REMOVE_ITEM zq_hardening_compile -fstack-protector-strong)
+		list(REMOVE_ITEM zq_hardening_link -fstack-protector-strong)
 	endif()
 endif()
