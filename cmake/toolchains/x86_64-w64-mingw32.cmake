@@ -4,7 +4,11 @@
 # prefix (WINEPREFIX, else ~/.wine) on its first start, which takes a few
 # seconds and writes to standard error; run `wine wineboot --init` once
 # before a run whose standard error is read.
-set(CMAKE_SYSTEM_NAME Windows)
+# Windows, unless told otherwise: -DCMAKE_SYSTEM_NAME=MSYS tries CMake's
+# MSYS platform with this compiler, which still links the native runtime.
+if(NOT CMAKE_SYSTEM_NAME)
+	set(CMAKE_SYSTEM_NAME Windows)
+endif()
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(zq_triple x86_64-w64-mingw32)
