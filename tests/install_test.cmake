@@ -31,12 +31,15 @@ include("${CMAKE_CURRENT_LIST_DIR}/expected.cmake")
 foreach(program IN ITEMS sign_marks greeting)
 	zq_expected_writes(bytes ${program})
 	list(JOIN bytes "" bytes)
+	# Files, not pipes, for both: a process that the emulator leaves
+	# running (wine's services) would hold a pipe open.
 	set(out "${PREFIX}/${program}.out")
 	execute_process(
 		COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"
-		OUTPUT_FILE "${out}" ERROR_VARIABLE err RESULT_VARIABLE status)
+		OUTPUT_FILE "${out}" ERROR_FILE "${out}.err" RESULT_VARIABLE status)
 	file(READ "${out}" written HEX)
-	file(REMOVE "${out}")
+	file(READ "${out}.err" err)
+	file(REMOVE "${out}" "${out}.err")
 	if(NOT status EQUAL 0 OR NOT written STREQUAL bytes OR NOT err STREQUAL "")
 		message(FATAL_ERROR
 			"installed ${program}: status ${status}, out ${written} "
