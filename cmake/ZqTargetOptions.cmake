@@ -22,6 +22,11 @@ int main(int argc, char **argv)
 }
 ]])
 set(zq_diagnostics "[Ww]arning:" "[Ee]rror:" "[Nn]ote:" "not supported" "unrecognized")
+# The same program as a file, for the probes that link one; and the
+# project's empty program, for those that need nothing more.
+set(zq_guarded_source "${PROJECT_BINARY_DIR}/CMakeFiles/zq_guarded.cpp")
+file(WRITE "${zq_guarded_source}" "${zq_probe_program}")
+set(zq_empty_source "${PROJECT_SOURCE_DIR}/bench/empty.cpp")
 
 # Sets `var` to those of the flags that the toolchain accepts: `kind` is
 # COMPILE for compiler flags, which go to the link as well (GCC asks this
@@ -148,33 +153,25 @@ foreach(pair IN ITEMS -fstack-protector-strong=STACK_PROTECTOR
 	endif()
 endforeach()
 
-# Runs the one check of a static program on FILE, setting `var` to why it
-# is not static, or to nothing.
-function(zq_check_static var file)
-	set(why_file "${file}.not-static")
-	execute_process(
-		COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF} -DFILE=${file}
-			-DWHY=${why_file} -P "${zq_check_static}"
-		OUTPUT_QUIET ERROR_QUIET)
-	set(why)
-	if(EXISTS "${why_file}")
-		file(READ "${why_file}" why)
-		file(REMOVE "${why_file}")
-	endif()
-	set(${var} "${why}" PARENT_SCOPE)
-endfunction()
-
 # Sets `var` to why a program linked with `flag` (and compiled with
-# `compile`) is not static, or to nothing where it is.
+# `compile`) is not static, as the one static check finds, or to nothing
+# where it is.
 function(zq_static_probe var flag compile)
 	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_static_probe")
-	file(WRITE "${dir}/probe.cpp" "int main()\n{\n\treturn 0;\n}\n")
-	try_compile(linked "${dir}/build" SOURCES "${dir}/probe.cpp"
+	try_compile(linked "${dir}/build" SOURCES "${zq_empty_source}"
 		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${flag}
 		COPY_FILE "${dir}/probe")
 	set(why "the link failed")
 	if(linked)
-		zq_check_static(why "${dir}/probe")
+		set(why)
+		execute_process(
+			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
+				-DFILE=${dir}/probe -DWHY=${dir}/why -P "${zq_check_static}"
+			OUTPUT_QUIET ERROR_QUIET)
+		if(EXISTS "${dir}/why")
+			file(READ "${dir}/why" why)
+			file(REMOVE "${dir}/why")
+		endif()
 	endif()
 	set(${var} "${why}" PARENT_SCOPE)
 endfunction()

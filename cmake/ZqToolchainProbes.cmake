@@ -13,16 +13,14 @@ set(zq_pie_link -pie)
 if(ZQ_STATIC)
 	set(zq_pie_link -static-pie)
 endif()
-file(WRITE "${zq_probe_dir}/empty.cpp" "int main()\n{\n\treturn 0;\n}\n")
-try_compile(zq_links_pie "${zq_probe_dir}/pie" SOURCES "${zq_probe_dir}/empty.cpp"
+try_compile(zq_links_pie "${zq_probe_dir}/pie" SOURCES "${zq_empty_source}"
 	COMPILE_DEFINITIONS -fPIE LINK_OPTIONS ${zq_pie_link}
 	COPY_FILE "${zq_probe_dir}/pie-program")
 set(ZQ_TOOLCHAIN_PIE_PROGRAM)
 if(zq_links_pie)
 	set(ZQ_TOOLCHAIN_PIE_PROGRAM "${zq_probe_dir}/pie-program")
 endif()
-file(WRITE "${zq_probe_dir}/guarded.cpp" "${zq_probe_program}")
 try_compile(ZQ_TOOLCHAIN_GUARDS "${zq_probe_dir}/guard"
-	SOURCES "${zq_probe_dir}/guarded.cpp"
+	SOURCES "${zq_guarded_source}"
 	COMPILE_DEFINITIONS -fstack-protector-strong -Werror
 	LINK_OPTIONS -fstack-protector-strong)

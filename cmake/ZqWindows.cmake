@@ -29,16 +29,7 @@ int main()
 # linked with `compile` and the options that follow.
 function(zq_windows_extra_dlls var compile)
 	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_windows_probe")
-	file(WRITE "${dir}/probe.cpp" [[
-int main(int argc, char **argv)
-{
-	char buffer[16];
-	char *volatile p = buffer;
-	p[0] = argv[0][0];
-	return p[0] == argc;
-}
-]])
-	try_compile(linked "${dir}/build" SOURCES "${dir}/probe.cpp"
+	try_compile(linked "${dir}/build" SOURCES "${zq_guarded_source}"
 		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${compile} ${ARGN}
 		COPY_FILE "${dir}/probe.exe")
 	if(NOT linked)
