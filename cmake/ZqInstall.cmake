@@ -3,9 +3,22 @@ include_guard(GLOBAL)
 
 include(GNUInstallDirs)
 
-# Every file that an install puts under the prefix, relative to it, for
-# the install test, the package checks and the reproducibility check.
+# Every file that an install puts, as its full path, for the install
+# test, the package checks and the reproducibility check.
 set_property(GLOBAL PROPERTY ZQ_INSTALLED_FILES)
+
+# Where each kind of file goes, as zq_bindir, zq_mandir and zq_docdir:
+# relative to the prefix wherever it lies under it, also where a
+# distribution's helper gave an absolute CMAKE_INSTALL_<dir>, so that the
+# packages and `cmake --install --prefix` move it with the prefix.
+foreach(dir IN ITEMS BINDIR MANDIR DOCDIR)
+	string(TOLOWER "zq_${dir}" var)
+	set(${var} "${CMAKE_INSTALL_FULL_${dir}}")
+	cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${${var}}" NORMALIZE under)
+	if(under)
+		cmake_path(RELATIVE_PATH ${var} BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+	endif()
+endforeach()
 
 # Installs a program with its man page, but for a native Windows runtime,
 # where no man reader is at hand.  A stripping install also drops the
@@ -14,11 +27,16 @@ set_property(GLOBAL PROPERTY ZQ_INSTALLED_FILES)
 # the time, or SOURCE_DATE_EPOCH where that is set, so on Windows it is
 # run once more with the stamp the link left (--no-insert-timestamp): 0.
 function(zq_install_program target page)
-	install(TARGETS ${target})
+	install(TARGETS ${target} RUNTIME DESTINATION ${zq_bindir})
 	set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES
-		"${CMAKE_INSTALL_BINDIR}/${target}${CMAKE_EXECUTABLE_SUFFIX}")
+		"${CMAKE_INSTALL_FULL_BINDIR}/${target}${CMAKE_EXECUTABLE_SUFFIX}")
 	if(CMAKE_STRIP)
-		set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${target}>")
+		set(file "$<TARGET_FILE_NAME:${target}>")
+		if(IS_ABSOLUTE "${zq_bindir}")
+			set(file "\$ENV{DESTDIR}${zq_bindir}/${file}")
+		else()
+			set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${zq_bindir}/${file}")
+		endif()
 		set(env)
 		if(ZQ_NATIVE_WINDOWS)
 			set(env "\"${CMAKE_COMMAND}\" -E env SOURCE_DATE_EPOCH=0")
@@ -37,14 +55,18 @@ function(zq_install_program target page)
 
 	# The page keeps its own date: it is the release's, and the same
 	# under any SOURCE_DATE_EPOCH.
-	zq_install_files(${CMAKE_INSTALL_MANDIR}/man1 "${page}")
+	zq_install_files(${zq_mandir}/man1 "${page}")
 endfunction()
 
-# Installs files into `destination` under the prefix.
+# Installs files into `destination`, under the prefix unless absolute.
 function(zq_install_files destination)
 	install(FILES ${ARGN} DESTINATION ${destination})
+	set(full "${destination}")
+	if(NOT IS_ABSOLUTE "${destination}")
+		set(full "${CMAKE_INSTALL_PREFIX}/${destination}")
+	endif()
 	foreach(file IN LISTS ARGN)
 		get_filename_component(name "${file}" NAME)
-		set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES "${destination}/${name}")
+		set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES "${full}/${name}")
 	endforeach()
 endfunction()

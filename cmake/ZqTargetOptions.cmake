@@ -4,29 +4,17 @@ include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
 set(zq_check_static "${CMAKE_CURRENT_LIST_DIR}/ZqCheckStatic.cmake")
 
 # A flag counts as accepted only if a program built with it compiles and
 # links without a single diagnostic: compilers warn, and go on, about flags
 # they ignore for the target (GCC's stack protector on hppa, clang's unused
-# arguments), and such a flag would be promised but absent.  The program
+# arguments), and such a flag would be asked for but absent.  The program
 # has a frame that the stack protector guards, so that a protector whose
 # guard or failure routine the C library lacks fails here too.
-set(zq_probe_program [[
-int main(int argc, char **argv)
-{
-	char buffer[16];
-	char *volatile p = buffer;
-	p[0] = argv[0][0];
-	return p[0] == argc;
-}
-]])
+file(READ "${zq_guarded_source}" zq_probe_program)
 set(zq_diagnostics "[Ww]arning:" "[Ee]rror:" "[Nn]ote:" "not supported" "unrecognized")
-# The same program as a file, for the probes that link one; and the
-# project's empty program, for those that need nothing more.
-set(zq_guarded_source "${PROJECT_BINARY_DIR}/CMakeFiles/zq_guarded.cpp")
-file(WRITE "${zq_guarded_source}" "${zq_probe_program}")
-set(zq_empty_source "${PROJECT_SOURCE_DIR}/bench/empty.cpp")
 
 # Sets `var` to those of the flags that the toolchain accepts: `kind` is
 # COMPILE for compiler flags, which go to the link as well (GCC asks this
@@ -88,11 +76,10 @@ foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
 endforeach()
 
 # Each hardening flag that the toolchain refuses is left out and named,
-# and what it gives is then not promised.  The flags go to every target
+# and the programs go without it.  The flags go to every target
 # that the build compiles, the test runner included.
 set(zq_hardening_compile)
 set(zq_hardening_link)
-set(zq_hardening_promises)
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
 	set(zq_wanted_compile -fstack-protector-strong -fstack-clash-protection)
@@ -111,7 +98,7 @@ if(ZQ_HARDENING)
 	if(zq_refused)
 		list(JOIN zq_refused " " zq_refused)
 		message(WARNING "The toolchain refuses ${zq_refused}: the programs "
-			"are built without, and the tests expect them without.")
+			"are built without.")
 	endif()
 	# GCC asks for the stack protector at the link as well.
 	if(-fstack-protector-strong IN_LIST zq_hardening_compile)
@@ -142,16 +129,6 @@ int main()
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqWindows.cmake)
-
-foreach(pair IN ITEMS -fstack-protector-strong=STACK_PROTECTOR
-		-fcf-protection=full=CF_PROTECTION LINKER:-z,relro=RELRO
-		LINKER:-z,now=BIND_NOW LINKER:-z,noexecstack=NOEXECSTACK)
-	string(REGEX MATCH "^(.*)=([A-Z_]+)$" pair "${pair}")
-	if(CMAKE_MATCH_1 IN_LIST zq_hardening_compile OR
-			CMAKE_MATCH_1 IN_LIST zq_hardening_link)
-		list(APPEND zq_hardening_promises ${CMAKE_MATCH_2})
-	endif()
-endforeach()
 
 # Sets `var` to why a program linked with `flag` (and compiled with
 # `compile`) is not static, as the one static check finds, or to nothing
@@ -276,21 +253,3 @@ function(zq_program_options target)
 			VERBATIM)
 	endif()
 endfunction()
-
-# What the build promises of its programs, for the tests to hold them to;
-# kept in the cache so that a suite built elsewhere can read it.
-set(zq_promises)
-if(zq_link_mode MATCHES "^static")
-	list(APPEND zq_promises STATIC)
-endif()
-if(zq_link_mode MATCHES "pie$")
-	list(APPEND zq_promises PIE)
-endif()
-if(ZQ_HARDENING)
-	list(APPEND zq_promises HARDENED ${zq_hardening_promises})
-endif()
-if(ZQ_SANITIZE)
-	list(APPEND zq_promises SANITIZED)
-endif()
-set(ZQ_PROMISES "${zq_promises}" CACHE INTERNAL
-	"What the programs of this build are promised to be")

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: ISC
-// The built executables as a distribution would inspect them: which
-// libraries they load, what their own code calls, and their hardening,
-// both as the build promises it and as the toolchain can give it.
+// The built executables as a distribution would inspect them: the machine
+// they are for, which libraries they load, what their own code calls, and
+// their hardening, held to what the toolchain gives its own probes.
 
 #include "programs.h"
 #include "run.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <sstream>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -129,19 +134,20 @@ TEST(LibraryNames, OnlyTheCLibraryPasses)
 
 // One C library, and beside it at most the program's own loader, which
 // some platforms list too (glibc keeps the stack guard there on aarch64
-// and mips).
+// and mips); nothing at all where the build was asked to be static.
 TEST_P(Built, LoadsOnlyTheCLibrary)
 {
-#ifdef ZQ_PROMISED_SANITIZED
-	GTEST_SKIP() << "a sanitized build loads the sanitizer runtimes";
-#endif
+	if (ZQ_SANITIZED)
+		GTEST_SKIP()
+		        << "a sanitized build loads the sanitizer runtimes";
 	Elf const elf = inspect(GetParam().path);
 	if (!elf.skip_reason.empty())
 		GTEST_SKIP() << elf.skip_reason;
-#ifdef ZQ_PROMISED_STATIC
-	EXPECT_TRUE(elf.needed.empty());
-	EXPECT_EQ(elf.interpreter, "");
-#else
+	if (ZQ_STATIC) {
+		EXPECT_TRUE(elf.needed.empty());
+		EXPECT_EQ(elf.interpreter, "");
+		return;
+	}
 	EXPECT_NE(elf.interpreter, "");
 	EXPECT_EQ(std::count_if(elf.needed.begin(), elf.needed.end(),
 	                        is_c_library),
@@ -149,85 +155,106 @@ TEST_P(Built, LoadsOnlyTheCLibrary)
 	for (auto const &name : elf.needed)
 		EXPECT_TRUE(is_c_library(name) || name == elf.interpreter)
 		        << name << " beside the loader " << elf.interpreter;
-#endif
 }
 
-TEST_P(Built, IsHardenedAsPromised)
+// A property of a linked program, and the probe program that the
+// toolchain linked with that property asked for (empty where it could
+// not), apart from the build's options.
+struct Witness {
+	char const *name;
+	char const *probe;
+	bool (*has)(Elf const &);
+	char const *what;
+};
+
+void PrintTo(Witness const &witness, std::ostream *os)
 {
-#ifndef ZQ_PROMISED_HARDENED
-	GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
-#endif
-	Elf elf = inspect(GetParam().path);
-	if (!elf.skip_reason.empty())
-		GTEST_SKIP() << elf.skip_reason;
-#ifdef ZQ_PROMISED_PIE
-	EXPECT_EQ(elf.type, "DYN") << "not position-independent";
-#endif
-#ifdef ZQ_PROMISED_RELRO
-	EXPECT_EQ(elf.segments.count("GNU_RELRO"), 1U);
-#endif
-#ifdef ZQ_PROMISED_BIND_NOW
-	// Without a dynamic section (static, not PIE) nothing is bound late.
-	if (elf.segments.count("DYNAMIC") != 0) {
-		EXPECT_TRUE(elf.bind_now) << "RELRO is only partial";
-	}
-#endif
-#ifdef ZQ_PROMISED_NOEXECSTACK
-	EXPECT_EQ(elf.segments["GNU_STACK"], "RW") << "stack may be executable";
-#endif
+	*os << witness.name;
 }
 
-// Whatever the build chose: where the toolchain links position-independent
-// programs, hardened ones are.
-TEST_P(Built, IsPositionIndependentWhereTheToolchainCan)
+bool is_pie(Elf const &elf)
 {
-#if !defined(ZQ_PROMISED_HARDENED)
-	GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
-#elif !defined(ZQ_TOOLCHAIN_PIE_PROGRAM)
-	GTEST_SKIP() << "the toolchain links no position-independent program "
-	                "(-pie, or -static-pie when static, failed)";
-#else
-	Elf const probe = inspect(ZQ_TOOLCHAIN_PIE_PROGRAM);
-	if (!probe.skip_reason.empty())
-		GTEST_SKIP() << probe.skip_reason;
-#ifdef ZQ_PROMISED_STATIC
-	bool const linked = probe.interpreter.empty() && probe.needed.empty();
-#else
-	bool const linked = !probe.interpreter.empty();
-#endif
-	if (probe.type != "DYN" || !linked)
-		GTEST_SKIP() << "-pie (-static-pie when static) links no such "
-		                "program here";
-	EXPECT_EQ(inspect(GetParam().path).type, "DYN")
-	        << "not position-independent";
-#endif
+	return elf.type == "DYN";
+}
+
+bool has_relro(Elf const &elf)
+{
+	return elf.segments.count("GNU_RELRO") == 1;
+}
+
+// Without a dynamic section (static, not PIE) nothing is bound late.
+bool binds_now(Elf const &elf)
+{
+	return elf.bind_now || elf.segments.count("DYNAMIC") == 0;
+}
+
+bool stack_not_executable(Elf const &elf)
+{
+	auto const stack = elf.segments.find("GNU_STACK");
+	return stack != elf.segments.end() && stack->second == "RW";
+}
+
+bool marked_for_ibt_and_shstk(Elf const &elf)
+{
+	return elf.x86_features.find("IBT") != std::string::npos &&
+	       elf.x86_features.find("SHSTK") != std::string::npos;
 }
 
 // The linker keeps the control-flow property only where every object in
-// the link has it, the toolchain's start files included: an empty program
-// built the same way shows whether this toolchain can keep it at all.
-TEST_P(Built, KeepsControlFlowProtection)
+// the link has it, the toolchain's start files included: the probe shows
+// whether this toolchain can keep it at all.
+Witness const witnesses[] = {
+        {"pie", ZQ_TOOLCHAIN_PIE_PROGRAM, is_pie, "position-independent"},
+        {"relro", ZQ_TOOLCHAIN_RELRO_PROGRAM, has_relro, "a GNU_RELRO segment"},
+        {"bind_now", ZQ_TOOLCHAIN_NOW_PROGRAM, binds_now,
+         "bound at start (full RELRO)"},
+        {"noexecstack", ZQ_TOOLCHAIN_NOEXECSTACK_PROGRAM, stack_not_executable,
+         "a stack that is not executable"},
+        {"cet", ZQ_TOOLCHAIN_CET_PROGRAM, marked_for_ibt_and_shstk,
+         "marked for IBT and SHSTK"},
+};
+
+using Case = std::tuple<Program, Witness>;
+
+class Hardened : public testing::TestWithParam<Case>
 {
-#if !defined(ZQ_PROMISED_CF_PROTECTION)
-	GTEST_SKIP() << "built without -fcf-protection (not x86, or refused)";
-#elif !defined(ZQ_EMPTY)
-	GTEST_SKIP() << "the programs come from another build, whose "
-	                "toolchain's start files this one cannot see";
-#else
-	Elf const empty = inspect(ZQ_EMPTY);
-	if (!empty.skip_reason.empty())
-		GTEST_SKIP() << empty.skip_reason;
-	if (empty.x86_features.find("IBT") == std::string::npos ||
-	    empty.x86_features.find("SHSTK") == std::string::npos)
-		GTEST_SKIP()
-		        << "this toolchain drops the IBT and SHSTK property "
-		           "even from an empty program: its start files are "
-		           "not marked";
-	Elf const elf = inspect(GetParam().path);
-	EXPECT_NE(elf.x86_features.find("IBT"), std::string::npos);
-	EXPECT_NE(elf.x86_features.find("SHSTK"), std::string::npos);
-#endif
+};
+
+// Whatever the build chose: what the toolchain gives a probe program, a
+// hardened program has.
+TEST_P(Hardened, HasWhatTheToolchainGives)
+{
+	auto const &[program, witness] = GetParam();
+	if (!ZQ_HARDENED)
+		GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
+	if (*witness.probe == '\0')
+		GTEST_SKIP() << "the toolchain links no program with this "
+		                "asked for";
+	Elf const probe = inspect(witness.probe);
+	if (!probe.skip_reason.empty())
+		GTEST_SKIP() << probe.skip_reason;
+	// musl-gcc, for one, takes -static-pie and links a dynamic program.
+	bool const linked_alike =
+	        ZQ_STATIC ? probe.interpreter.empty() && probe.needed.empty()
+	                  : !probe.interpreter.empty();
+	if (!linked_alike)
+		GTEST_SKIP() << "the probe is not linked as the programs are";
+	if (!witness.has(probe))
+		GTEST_SKIP() << "the toolchain gives no probe this: "
+		             << witness.what;
+	Elf const elf = inspect(program.path);
+	ASSERT_EQ(elf.skip_reason, "");
+	EXPECT_TRUE(witness.has(elf)) << "not " << witness.what;
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, Hardened,
+                         testing::Combine(testing::ValuesIn(programs),
+                                          testing::ValuesIn(witnesses)),
+                         [](testing::TestParamInfo<Case> const &param) {
+	                         return std::string(
+	                                        std::get<0>(param.param).name) +
+	                                "_" + std::get<1>(param.param).name;
+                         });
 
 // The symbols that an object file leaves for the link to supply.
 struct Undefined {
@@ -259,7 +286,7 @@ Undefined undefined_symbols(char const *object)
 	return undefined;
 }
 
-[[maybe_unused]] bool is_stack_guard(std::string const &name)
+bool is_stack_guard(std::string const &name)
 {
 	return name == "__stack_chk_fail" || name == "__stack_chk_fail_local" ||
 	       name == "__stack_chk_guard";
@@ -273,7 +300,7 @@ bool is_linker_made(std::string const &name)
 	       name == "__gnu_local_gp";
 }
 
-[[maybe_unused]] bool is_sanitizer(std::string const &name)
+bool is_sanitizer(std::string const &name)
 {
 	return starts_with(name, "__asan_") || starts_with(name, "__ubsan_") ||
 	       starts_with(name, "__sanitizer_");
@@ -295,12 +322,8 @@ TEST_P(Built, OwnCodeCallsNothingButWrite)
 		// MinGW's main first runs the constructors through __main.
 		allowed = allowed || name == "__main";
 #endif
-#ifdef ZQ_PROMISED_STACK_PROTECTOR
-		allowed = allowed || is_stack_guard(name);
-#endif
-#ifdef ZQ_PROMISED_SANITIZED
-		allowed = allowed || is_sanitizer(name);
-#endif
+		allowed = allowed || (ZQ_HARDENED && is_stack_guard(name)) ||
+		          (ZQ_SANITIZED && is_sanitizer(name));
 		EXPECT_TRUE(allowed) << name;
 	}
 }
@@ -309,11 +332,11 @@ TEST_P(Built, OwnCodeCallsNothingButWrite)
 // diagnostic, a hardened program's guarded frame carries the guard.
 TEST_P(Built, GuardsItsFrameWhereTheToolchainCan)
 {
-#if !defined(ZQ_PROMISED_HARDENED)
-	GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
-#elif !defined(ZQ_TOOLCHAIN_GUARDS)
-	GTEST_SKIP() << "the toolchain has no stack protector";
-#elif defined(ZQ_TESTED_WINDOWS)
+	if (!ZQ_HARDENED)
+		GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
+	if (!ZQ_TOOLCHAIN_GUARDS)
+		GTEST_SKIP() << "the toolchain has no stack protector";
+#if defined(ZQ_TESTED_WINDOWS)
 	GTEST_SKIP() << "MinGW-w64's stack protector needs libssp-0.dll, or "
 	                "linked statically ADVAPI32.dll, which the programs "
 	                "go without";
@@ -330,6 +353,171 @@ TEST_P(Built, GuardsItsFrameWhereTheToolchainCan)
 		                               name == "__stack_chk_fail_local";
 	                        }));
 #endif
+}
+
+// Where the compiler marks code for IBT and SHSTK, the programs' own
+// objects are marked, and their functions start with an end-branch.
+TEST_P(Built, OwnCodeIsMarkedForControlFlow)
+{
+	if (!ZQ_HARDENED)
+		GTEST_SKIP() << "built with ZQ_HARDENING=OFF";
+	if (!ZQ_TOOLCHAIN_CET)
+		GTEST_SKIP() << "the compiler marks no code with "
+		                "-fcf-protection=full (not x86)";
+	Elf const elf = inspect(GetParam().object);
+	if (!elf.skip_reason.empty())
+		GTEST_SKIP() << elf.skip_reason;
+	EXPECT_TRUE(marked_for_ibt_and_shstk(elf)) << elf.x86_features;
+#ifndef ZQ_OBJDUMP
+	GTEST_SKIP() << "objdump was not found when the build was set up";
+#else
+	Outcome const o = run(ZQ_OBJDUMP, {{"-d", GetParam().object},
+	                                   Environment::inherited,
+	                                   Output::pipe});
+	ASSERT_EQ(o.exit_status, 0) << o.err;
+	EXPECT_TRUE(o.out.find("endbr64") != std::string::npos ||
+	            o.out.find("endbr32") != std::string::npos);
+#endif
+}
+
+// The machine, word size and byte order that an ELF or PE header names.
+struct Machine {
+	char const *format; // "ELF" or "PE"
+	unsigned number;    // e_machine, or the PE file header's Machine
+	int bits;           // 32 or 64
+	bool big_endian;
+};
+
+bool operator==(Machine const &a, Machine const &b)
+{
+	return std::string(a.format) == b.format && a.number == b.number &&
+	       a.bits == b.bits && a.big_endian == b.big_endian;
+}
+
+std::ostream &operator<<(std::ostream &os, Machine const &m)
+{
+	return os << m.format << " machine " << m.number << ", " << m.bits
+	          << "-bit, " << (m.big_endian ? "big" : "little") << "-endian";
+}
+
+// The machine of a target, by the first word of its triple or by the name
+// that uname gives it, and whether the triple names Windows.
+bool machine_for(std::string const &target, Machine *machine)
+{
+	struct Entry {
+		char const *cpu;
+		Machine elf;
+	};
+	// clang-format off
+	static Entry const machines[] = {
+		{"x86_64",      {"ELF", 62, 64, false}},
+		{"amd64",       {"ELF", 62, 64, false}},
+		{"i386",        {"ELF", 3, 32, false}},
+		{"i486",        {"ELF", 3, 32, false}},
+		{"i586",        {"ELF", 3, 32, false}},
+		{"i686",        {"ELF", 3, 32, false}},
+		{"aarch64",     {"ELF", 183, 64, false}},
+		{"arm",         {"ELF", 40, 32, false}},
+		{"riscv64",     {"ELF", 243, 64, false}},
+		{"powerpc64le", {"ELF", 21, 64, false}},
+		{"ppc64le",     {"ELF", 21, 64, false}},
+		{"powerpc64",   {"ELF", 21, 64, true}},
+		{"ppc64",       {"ELF", 21, 64, true}},
+		{"s390x",       {"ELF", 22, 64, true}},
+		{"mips64el",    {"ELF", 8, 64, false}},
+		{"mips",        {"ELF", 8, 32, true}},
+		{"mipsel",      {"ELF", 8, 32, false}},
+		{"sparc64",     {"ELF", 43, 64, true}},
+		{"m68k",        {"ELF", 4, 32, true}},
+		{"alpha",       {"ELF", 0x9026, 64, false}},
+		{"hppa",        {"ELF", 15, 32, true}},
+	};
+	// clang-format on
+	std::string const cpu = target.substr(0, target.find('-'));
+	std::string system = target.substr(cpu.size());
+	for (auto &c : system)
+		c = static_cast<char>(
+		        std::tolower(static_cast<unsigned char>(c)));
+	bool const windows = system.find("mingw") != std::string::npos ||
+	                     system.find("windows") != std::string::npos ||
+	                     system.find("msys") != std::string::npos;
+	for (auto const &entry : machines)
+		if (cpu == entry.cpu) {
+			*machine = entry.elf;
+			if (windows) {
+				if (entry.elf.number != 62 &&
+				    entry.elf.number != 3)
+					return false;
+				*machine = entry.elf.number == 62
+				                   ? Machine{"PE", 0x8664, 64,
+				                             false}
+				                   : Machine{"PE", 0x14c, 32,
+				                             false};
+			}
+			return true;
+		}
+	return false;
+}
+
+// The machine that an executable's own header names, read byte by byte.
+Machine machine_of(char const *path, std::string *error)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::string const header((std::istreambuf_iterator<char>(file)),
+	                         std::istreambuf_iterator<char>());
+	auto const byte = [&](std::size_t at) {
+		return at < header.size()
+		               ? static_cast<unsigned>(
+		                         static_cast<unsigned char>(header[at]))
+		               : 0U;
+	};
+	if (header.compare(0, 4,
+	                   "\x7f"
+	                   "ELF") == 0) {
+		bool const big = byte(5) == 2;
+		unsigned const number = big ? byte(18) << 8 | byte(19)
+		                            : byte(19) << 8 | byte(18);
+		return {"ELF", number, byte(4) == 2 ? 64 : 32, big};
+	}
+	if (header.compare(0, 2, "MZ") == 0) {
+		std::size_t const pe = byte(0x3c) | byte(0x3d) << 8 |
+		                       byte(0x3e) << 16 | byte(0x3f) << 24;
+		if (pe + 26 <= header.size() &&
+		    header.compare(pe, 4, std::string("PE\0\0", 4)) == 0) {
+			unsigned const number = byte(pe + 4) | byte(pe + 5)
+			                                               << 8;
+			// The optional header's magic: PE32+ for 64 bits.
+			unsigned const magic = byte(pe + 24) | byte(pe + 25)
+			                                               << 8;
+			return {"PE", number, magic == 0x20b ? 64 : 32, false};
+		}
+	}
+	*error = "neither an ELF nor a PE executable";
+	return {"", 0, 0, false};
+}
+
+TEST(Machines, HeadersAreReadAsWritten)
+{
+	Machine m{};
+	ASSERT_TRUE(machine_for("mips-linux-gnu", &m));
+	EXPECT_EQ(m, (Machine{"ELF", 8, 32, true}));
+	ASSERT_TRUE(machine_for("x86_64-w64-mingw32", &m));
+	EXPECT_EQ(m, (Machine{"PE", 0x8664, 64, false}));
+	EXPECT_FALSE(machine_for("vax-linux-gnu", &m));
+}
+
+// A lane whose toolchain was never applied builds for the host, and
+// would pass every other test.
+TEST_P(Built, IsForTheDeclaredMachine)
+{
+	Machine declared{};
+	ASSERT_TRUE(machine_for(ZQ_DECLARED_TARGET, &declared))
+	        << "no machine known for " << ZQ_DECLARED_TARGET
+	        << ": add it to the table";
+	std::string error;
+	Machine const built = machine_of(GetParam().path, &error);
+	ASSERT_EQ(error, "");
+	EXPECT_EQ(built, declared) << "declared: " << ZQ_DECLARED_TARGET;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Built, testing::ValuesIn(programs),

@@ -1,28 +1,48 @@
 # SPDX-License-Identifier: ISC
-# Installs the build into a scratch prefix and checks that it holds exactly
-# FILES, the build's list of what it installs, and that the installed
-# programs write their exact bytes.  Takes BUILD_DIR, PREFIX, CONFIG,
-# EXE_SUFFIX, the build's BINDIR, FILES, and EMULATOR (empty unless the
-# programs are for another machine).
+# Installs the build with DESTDIR into a scratch folder, so that nothing
+# reaches the system even where the install dirs are absolute, and checks
+# that it holds exactly FILES, the full paths that the build records, each
+# at its mode (programs 0755, other files 0644, directories 0755), and
+# that the installed programs write their exact bytes.  Takes BUILD_DIR,
+# SCRATCH, CONFIG, EXE_SUFFIX, the build's full BINDIR, FILES, and
+# EMULATOR (empty unless the programs are for another machine).
 cmake_minimum_required(VERSION 3.20)
 
-file(REMOVE_RECURSE "${PREFIX}")
+set(root "${SCRATCH}/root")
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${root}")
 execute_process(
-	COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
-		--config "${CONFIG}"
+	COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
+		"${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}"
 	RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
 	message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-set(expected ${FILES})
-file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}"
-	"${PREFIX}/*")
-list(SORT installed)
+# "mode type path" of everything installed, and what each should be.
+execute_process(COMMAND find . -mindepth 1 -printf "%m %y /%P\n"
+	WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE found COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "\n$" "" found "${found}")
+string(REPLACE "\n" ";" found "${found}")
+set(expected)
+foreach(file IN LISTS FILES)
+	get_filename_component(dir "${file}" DIRECTORY)
+	set(mode 644)
+	if(dir STREQUAL BINDIR)
+		set(mode 755)
+	endif()
+	list(APPEND expected "${mode} f ${file}")
+	while(NOT dir STREQUAL "/" AND NOT "755 d ${dir}" IN_LIST expected)
+		list(APPEND expected "755 d ${dir}")
+		get_filename_component(dir "${dir}" DIRECTORY)
+	endwhile()
+endforeach()
+list(SORT found)
 list(SORT expected)
-if(NOT installed STREQUAL expected)
-	message(FATAL_ERROR
-		"installed:\n  ${installed}\nexpected:\n  ${expected}")
+if(NOT found STREQUAL expected)
+	list(JOIN found "\n  " found)
+	list(JOIN expected "\n  " expected)
+	message(FATAL_ERROR "installed:\n  ${found}\nexpected:\n  ${expected}")
 endif()
 
 # The bytes are compared from a file: CMake's own capture of output drops
@@ -33,16 +53,24 @@ foreach(program IN ITEMS sign_marks greeting)
 	list(JOIN bytes "" bytes)
 	# Files, not pipes, for both: a process that the emulator leaves
 	# running (wine's services) would hold a pipe open.
-	set(out "${PREFIX}/${program}.out")
+	set(out "${SCRATCH}/${program}.out")
 	execute_process(
-		COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/${program}${EXE_SUFFIX}"
+		COMMAND ${EMULATOR} "${root}${BINDIR}/${program}${EXE_SUFFIX}"
 		OUTPUT_FILE "${out}" ERROR_FILE "${out}.err" RESULT_VARIABLE status)
 	file(READ "${out}" written HEX)
 	file(READ "${out}.err" err)
-	file(REMOVE "${out}" "${out}.err")
-	if(NOT status EQUAL 0 OR NOT written STREQUAL bytes OR NOT err STREQUAL "")
-		message(FATAL_ERROR
-			"installed ${program}: status ${status}, out ${written} "
-			"(not ${bytes}), err [${err}]")
+	set(wrong)
+	if(NOT status EQUAL 0)
+		list(APPEND wrong "status ${status}, not 0")
+	endif()
+	if(NOT written STREQUAL bytes)
+		list(APPEND wrong "standard output ${written}, not ${bytes}")
+	endif()
+	if(NOT err STREQUAL "")
+		list(APPEND wrong "standard error not empty: [${err}]")
+	endif()
+	if(wrong)
+		list(JOIN wrong "; " wrong)
+		message(FATAL_ERROR "installed ${program}: ${wrong}")
 	endif()
 endforeach()

@@ -1,30 +1,57 @@
 # SPDX-License-Identifier: ISC
 # Makes the build's packages in a scratch folder, with SOURCE_DATE_EPOCH
 # far ahead of the build clock, and checks that each holds exactly FILES,
-# the build's list of what it installs (in Debian's form in a DEB), and
-# that every entry is dated SOURCE_DATE_EPOCH.  Takes CPACK, BUILD_DIR,
-# SCRATCH, GENERATORS, FILES, MANDIR and DOCDIR, and TAR, DPKG_DEB and
-# ZIPINFO for reading the packages.
+# the full paths that the build installs, under PREFIX (in Debian's form
+# in a DEB), that every entry is dated SOURCE_DATE_EPOCH, and that each
+# has its mode: programs 0755, other files 0644, directories 0755.  Takes
+# CPACK, BUILD_DIR, SCRATCH, GENERATORS, FILES, PREFIX, the full BINDIR,
+# MANDIR and DOCDIR, and TAR, DPKG_DEB and ZIPINFO for reading the
+# packages.
 cmake_minimum_required(VERSION 3.20)
 
 set(epoch 4102444800)
 set(day "2100-01-01 00:00")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 
-# Checks `listing`, of lines "<date> <time> <name>", against `expected`.
-function(check package listing expected)
+# The paths as the packages hold them: relative to the prefix.
+foreach(dir IN ITEMS FILES BINDIR MANDIR DOCDIR)
+	set(${dir}_relative)
+	foreach(path IN LISTS ${dir})
+		cmake_path(IS_PREFIX PREFIX "${path}" NORMALIZE under)
+		if(NOT under)
+			message(FATAL_ERROR "${path} is installed outside ${PREFIX}, "
+				"where no package can move it")
+		endif()
+		cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PREFIX}")
+		list(APPEND ${dir}_relative "${path}")
+	endforeach()
+endforeach()
+
+# Checks `listing`, of lines "<mode> <date> <time> <name>", against
+# `expected`; a program is a file in a folder ending in `bindir`.
+function(check package listing expected bindir)
 	string(REGEX REPLACE "\n$" "" listing "${listing}")
 	string(REPLACE "\n" ";" lines "${listing}")
 	set(names)
 	foreach(line IN LISTS lines)
-		if(NOT line MATCHES "^([^ ]+ [0-9][0-9]:[0-9][0-9])[:0-9]* (.*)$")
+		if(NOT line MATCHES "^([-dlrwxsStT]+) +([^ ]+ [0-9][0-9]:[0-9][0-9])[:0-9]* (.*)$")
 			message(FATAL_ERROR "${package}: cannot read: ${line}")
 		endif()
-		set(when "${CMAKE_MATCH_1}")
-		set(name "${CMAKE_MATCH_2}")
+		set(mode "${CMAKE_MATCH_1}")
+		set(when "${CMAKE_MATCH_2}")
+		set(name "${CMAKE_MATCH_3}")
 		if(NOT when STREQUAL day)
 			message(FATAL_ERROR "${package}: ${name} is dated ${when}, "
 				"not ${day}")
+		endif()
+		set(want -rw-r--r--)
+		if(name MATCHES "/$")
+			set(want drwxr-xr-x)
+		elseif(name MATCHES "(^|/)${bindir}/[^/]+$")
+			set(want -rwxr-xr-x)
+		endif()
+		if(NOT mode STREQUAL want)
+			message(FATAL_ERROR "${package}: ${name} has mode ${mode}, not ${want}")
 		endif()
 		if(NOT name MATCHES "/$")
 			list(APPEND names "${name}")
@@ -58,38 +85,38 @@ foreach(package IN LISTS packages)
 	get_filename_component(name "${package}" NAME)
 	set(tar_listing "${TAR}" -tv --full-time --utc)
 	if(name MATCHES "^(.*)\\.tar\\.gz$")
-		set(expected ${FILES})
+		set(expected ${FILES_relative})
 		list(TRANSFORM expected PREPEND "${CMAKE_MATCH_1}/")
 		execute_process(COMMAND ${tar_listing} -z -f "${package}"
-			COMMAND sed -E "s/^([^ ]+ +){3}//"
+			COMMAND sed -E "s/^([^ ]+) +([^ ]+ +){2}/\\1 /"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 	elseif(name MATCHES "\\.deb$")
 		# Debian's form: under /usr, pages and changelog compressed, the
 		# licence as the copyright file.
 		set(expected)
-		foreach(file IN LISTS FILES)
-			if(file MATCHES "^${MANDIR}/")
+		foreach(file IN LISTS FILES_relative)
+			if(file MATCHES "^${MANDIR_relative}/")
 				string(APPEND file ".gz")
-			elseif(file STREQUAL "${DOCDIR}/CHANGELOG")
-				set(file "${DOCDIR}/changelog.gz")
-			elseif(file STREQUAL "${DOCDIR}/LICENSE")
-				set(file "${DOCDIR}/copyright")
+			elseif(file STREQUAL "${DOCDIR_relative}/CHANGELOG")
+				set(file "${DOCDIR_relative}/changelog.gz")
+			elseif(file STREQUAL "${DOCDIR_relative}/LICENSE")
+				set(file "${DOCDIR_relative}/copyright")
 			endif()
 			list(APPEND expected "./usr/${file}")
 		endforeach()
 		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
 			COMMAND ${tar_listing}
-			COMMAND sed -E "s/^([^ ]+ +){3}//"
+			COMMAND sed -E "s/^([^ ]+) +([^ ]+ +){2}/\\1 /"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
-		set(expected ${FILES})
+		set(expected ${FILES_relative})
 		list(TRANSFORM expected PREPEND "${top}/")
 		# zipinfo -T: yyyymmdd.hhmmss, in local time.
 		execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
 				"${ZIPINFO}" -T -s "${package}"
-			COMMAND sed -nE "s/^[-d].* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})[0-9]{2} (.*)$/\\1-\\2-\\3 \\4:\\5 \\6/p"
+			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})[0-9]{2} (.*)$/\\1 \\2-\\3-\\4 \\5:\\6 \\7/p"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 	endif()
-	check("${name}" "${listing}" "${expected}")
+	check("${name}" "${listing}" "${expected}" "${BINDIR_relative}")
 endforeach()

@@ -76,10 +76,12 @@ TEST_P(Started, WritesExactlyItsBytes)
 	Outcome const outcome =
 	        run_program(program.path, {c.args, c.environment, c.output});
 
-	EXPECT_EQ(outcome.out, c.seen == Seen::bytes ? program.bytes() : "");
-	EXPECT_EQ(outcome.err, "");
-	EXPECT_EQ(outcome.exit_status, c.ending.exit_status);
-	EXPECT_EQ(outcome.signal, c.ending.signal);
+	EXPECT_EQ(outcome.out, c.seen == Seen::bytes ? program.bytes() : "")
+	        << "standard output differs";
+	EXPECT_EQ(outcome.err, "") << "standard error differs";
+	EXPECT_EQ(outcome.exit_status, c.ending.exit_status)
+	        << "exit status differs";
+	EXPECT_EQ(outcome.signal, c.ending.signal) << "ending signal differs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Started,

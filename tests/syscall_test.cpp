@@ -73,9 +73,9 @@ class Traced : public testing::TestWithParam<Case>
 
 TEST_P(Traced, MakesExactlyTheseWrites)
 {
-#if defined(ZQ_PROMISED_SANITIZED)
-	GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
-#elif defined(ZQ_TESTED_WINDOWS)
+	if (ZQ_SANITIZED)
+		GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
+#if defined(ZQ_TESTED_WINDOWS)
 	GTEST_SKIP() << "strace would see wine's calls: the relay trace test "
 	                "checks the Windows programs' calls";
 #endif

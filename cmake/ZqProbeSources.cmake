@@ -1,0 +1,8 @@
+# SPDX-License-Identifier: ISC
+# The programs that the probes build, for the flag checks and for the
+# toolchain witnesses alike: one with a guarded frame, and the project's
+# empty program.  Sets zq_guarded_source and zq_empty_source.
+include_guard(GLOBAL)
+
+set(zq_guarded_source "${PROJECT_SOURCE_DIR}/cmake/probes/guarded.cpp")
+set(zq_empty_source "${PROJECT_SOURCE_DIR}/bench/empty.cpp")
