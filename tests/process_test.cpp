@@ -35,11 +35,6 @@ struct Condition {
 	Ending ending;
 };
 
-void PrintTo(Condition const &condition, std::ostream *os)
-{
-	*os << condition.name;
-}
-
 // Write failures are ignored by design: a closed or full standard output
 // still ends with status 0 and a silent standard error. A reader gone
 // ends the run by the platform's default SIGPIPE; Windows has none, and
@@ -56,11 +51,7 @@ Condition const conditions[] = {
 #ifdef __linux__
 	{"stdout_full",          {},                                  Environment::inherited, Output::full,        Seen::nothing, exited_0},
 #endif
-#ifdef ZQ_TESTED_WINDOWS
-	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, exited_0},
-#else
-	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, killed_by_sigpipe},
-#endif
+	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, build::windows ? exited_0 : killed_by_sigpipe},
 };
 // clang-format on
 
@@ -87,10 +78,6 @@ TEST_P(Started, WritesExactlyItsBytes)
 INSTANTIATE_TEST_SUITE_P(Programs, Started,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(conditions)),
-                         [](testing::TestParamInfo<Case> const &param) {
-	                         return std::string(
-	                                        std::get<0>(param.param).name) +
-	                                "_" + std::get<1>(param.param).name;
-                         });
+                         Named());
 
 } // namespace

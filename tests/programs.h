@@ -2,9 +2,13 @@
 #ifndef ZQ_TESTS_PROGRAMS_H
 #define ZQ_TESTS_PROGRAMS_H
 
+#include "build.h"
+
+#include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // The bytes of each write call, from fields of hex separated by spaces, as
@@ -43,16 +47,37 @@ struct Program {
 	}
 };
 
+Program const programs[] = {
+        {"sign_marks", build::sign_marks, build::sign_marks_object,
+         from_hex(build::sign_marks_writes), true},
+        {"greeting", build::greeting, build::greeting_object,
+         from_hex(build::greeting_writes), false},
+};
+
+// Every row of a table of cases has a name column; a case of two tables
+// is named by both.
+template <class Row> std::string name_of(Row const &row)
+{
+	return row.name;
+}
+
+template <class A, class B> std::string name_of(std::tuple<A, B> const &row)
+{
+	return name_of(std::get<0>(row)) + "_" + name_of(std::get<1>(row));
+}
+
 inline void PrintTo(Program const &program, std::ostream *os)
 {
 	*os << program.name;
 }
 
-Program const sign_marks{"sign_marks", ZQ_SIGN_MARKS, ZQ_SIGN_MARKS_OBJECT,
-                         from_hex(ZQ_SIGN_MARKS_WRITES), true};
-Program const greeting{"greeting", ZQ_GREETING, ZQ_GREETING_OBJECT,
-                       from_hex(ZQ_GREETING_WRITES), false};
-
-Program const programs[] = {sign_marks, greeting};
+// Names each instance of a parameterized test after its row.
+struct Named {
+	template <class Row>
+	std::string operator()(testing::TestParamInfo<Row> const &info) const
+	{
+		return name_of(info.param);
+	}
+};
 
 #endif

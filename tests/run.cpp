@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: ISC
 #include "run.h"
 
+#include "build.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,16 +35,6 @@ std::string read_file(std::FILE *file)
 	return bytes;
 }
 
-// Not inherited: the program gets only the descriptors it is meant to.
-std::FILE *temporary()
-{
-	std::FILE *file = std::tmpfile();
-	if (file == nullptr)
-		die("tmpfile");
-	fcntl(fileno(file), F_SETFD, FD_CLOEXEC);
-	return file;
-}
-
 // A copy clear of 0 to 2, where a source sits when the test itself runs
 // with one of those closed, and would be overwritten by an earlier
 // redirection in the child.
@@ -54,6 +47,26 @@ int lifted(int fd)
 }
 
 } // namespace
+
+std::string scratch_path(char const *name)
+{
+	char const *tmpdir = std::getenv("TMPDIR");
+	return std::string(tmpdir != nullptr ? tmpdir : "/tmp") + "/" + name;
+}
+
+std::FILE *scratch_file()
+{
+	std::string path = scratch_path("zq-XXXXXX");
+	int const fd = mkstemp(path.data());
+	if (fd < 0)
+		die("mkstemp");
+	unlink(path.c_str());
+	fcntl(fd, F_SETFD, FD_CLOEXEC);
+	std::FILE *file = fdopen(fd, "w+");
+	if (file == nullptr)
+		die("fdopen");
+	return file;
+}
 
 std::string read_all(int fd)
 {
@@ -93,7 +106,7 @@ Outcome run(std::string const &path, Start const &start)
 	}
 	envp.push_back(nullptr);
 
-	std::FILE *err = temporary();
+	std::FILE *err = scratch_file();
 	std::FILE *out_file = nullptr;
 	int out_pipe[2] = {-1, -1};
 	int out_fd = -1; // the child's descriptor 1, -1 to leave it closed
@@ -111,7 +124,7 @@ Outcome run(std::string const &path, Start const &start)
 		out_fd = out_pipe[1];
 		break;
 	case Output::file:
-		out_file = temporary();
+		out_file = scratch_file();
 		out_fd = fileno(out_file);
 		break;
 	case Output::full:
@@ -182,15 +195,35 @@ Outcome run(std::string const &path, Start const &start)
 	return outcome;
 }
 
+Listing list(std::string const &tool, std::vector<std::string> const &args)
+{
+	Listing listing;
+	Outcome const o =
+	        run(tool, {args, Environment::inherited, Output::pipe});
+	if (o.exit_status != 0) {
+		listing.error = tool + " failed: " + o.err;
+		return listing;
+	}
+	std::istringstream lines(o.out);
+	for (std::string line; std::getline(lines, line);) {
+		std::istringstream words(line);
+		std::vector<std::string> w;
+		for (std::string word; words >> word;)
+			w.push_back(word);
+		listing.lines.push_back(line);
+		listing.words.push_back(w);
+	}
+	return listing;
+}
+
 std::vector<std::string> program_command(std::string const &path)
 {
-#ifdef ZQ_EMULATOR
-	std::vector<std::string> command{ZQ_EMULATOR};
+	std::vector<std::string> command;
+	for (char const *const *word = build::emulator; *word != nullptr;
+	     ++word)
+		command.emplace_back(*word);
 	command.push_back(path);
 	return command;
-#else
-	return {path};
-#endif
 }
 
 Outcome run_program(std::string const &path, Start const &start)
@@ -205,17 +238,7 @@ Outcome run_program(std::string const &path, Start const &start)
 Trace trace(std::string const &path, Output output)
 {
 	Trace result;
-#ifndef ZQ_STRACE
-	(void)path;
-	(void)output;
-	result.skip_reason =
-	        "strace (Linux) was not found when the build was set up";
-	return result;
-#else
-	char const *tmpdir = std::getenv("TMPDIR");
-	std::string log_path =
-	        std::string(tmpdir != nullptr ? tmpdir : "/tmp") +
-	        "/zq-strace-XXXXXX";
+	std::string log_path = scratch_path("zq-strace-XXXXXX");
 	int const log_fd = mkstemp(log_path.data());
 	if (log_fd < 0)
 		die("mkstemp");
@@ -225,7 +248,8 @@ Trace trace(std::string const &path, Output output)
 	                              "64", "-o",  log_path};
 	for (auto const &word : program_command(path))
 		args.push_back(word);
-	result.outcome = run(ZQ_STRACE, {args, Environment::inherited, output});
+	result.outcome =
+	        run(build::strace, {args, Environment::inherited, output});
 	std::string const text = read_all(log_fd);
 	close(log_fd);
 	unlink(log_path.c_str());
@@ -253,7 +277,6 @@ Trace trace(std::string const &path, Output output)
 		result.calls.push_back(line);
 	}
 	return result;
-#endif
 }
 
 std::vector<std::string> writes(Trace const &trace)

@@ -2,6 +2,8 @@
 #ifndef ZQ_TESTS_RUN_H
 #define ZQ_TESTS_RUN_H
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,24 @@ enum class Environment {
 	assorted, // variables that commonly change a tool's behaviour
 };
 
+// The outputs on which a failed write shows: one that takes the bytes,
+// one where every write fails, and none at all.
+struct Stream {
+	char const *name;
+	Output output;
+};
+
+inline void PrintTo(Stream const &stream, std::ostream *os)
+{
+	*os << stream.name;
+}
+
+inline constexpr Stream write_outcomes[] = {
+        {"stdout_pipe", Output::pipe},
+        {"stdout_full", Output::full},
+        {"stdout_closed", Output::closed},
+};
+
 struct Start {
 	std::vector<std::string> args; // after argv[0]
 	Environment environment;
@@ -32,6 +52,25 @@ struct Outcome {
 	std::string out;      // empty unless output went to a pipe or file
 	std::string err;
 };
+
+// A tool's standard output, line by line and each line word by word; where
+// the tool could not run or failed, `error` says why.
+struct Listing {
+	std::string error;
+	std::vector<std::string> lines;
+	std::vector<std::vector<std::string>> words;
+};
+
+// Runs `tool` (a path) with `args`, as run() does, and lists its output.
+Listing list(std::string const &tool, std::vector<std::string> const &args);
+
+// `name` in the tests' scratch folder: TMPDIR, which the suite's tests
+// are given, else /tmp.
+std::string scratch_path(char const *name);
+
+// A new file there, already unlinked, and not inherited by a program
+// started: it gets only the descriptors it is meant to.
+std::FILE *scratch_file();
 
 // Everything that can be read from `fd`, until end of file or an error.
 std::string read_all(int fd);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: ISC
 // One run of each program under strace: the write calls, their order and
 // their bytes, that nothing else touches standard output, and that
-// nothing reads standard input.
+// nothing reads standard input.  Built for Linux programs where strace
+// is found, but for sanitized ones: LeakSanitizer refuses to run under
+// ptrace.
 
 #include "programs.h"
 #include "run.h"
@@ -62,10 +64,7 @@ TEST(CallNames, OnlyCallsOnDescriptor1Count)
 		EXPECT_FALSE(touches_stdout(call)) << call;
 }
 
-// A failed write is not retried and does not stop the later ones.
-Output const outputs[] = {Output::pipe, Output::full, Output::closed};
-
-using Case = std::tuple<Program, Output>;
+using Case = std::tuple<Program, Stream>;
 
 class Traced : public testing::TestWithParam<Case>
 {
@@ -73,13 +72,8 @@ class Traced : public testing::TestWithParam<Case>
 
 TEST_P(Traced, MakesExactlyTheseWrites)
 {
-	if (ZQ_SANITIZED)
-		GTEST_SKIP() << "LeakSanitizer refuses to run under ptrace";
-#if defined(ZQ_TESTED_WINDOWS)
-	GTEST_SKIP() << "strace would see wine's calls: the relay trace test "
-	                "checks the Windows programs' calls";
-#endif
-	auto const &[program, output] = GetParam();
+	auto const &[program, stream] = GetParam();
+	Output const output = stream.output;
 	Trace const t = trace(program.path, output);
 	if (!t.skip_reason.empty())
 		GTEST_SKIP() << t.skip_reason;
@@ -99,17 +93,10 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 			EXPECT_NE(call.rfind(read, 0), 0U) << call;
 }
 
+// A failed write is not retried and does not stop the later ones.
 INSTANTIATE_TEST_SUITE_P(Programs, Traced,
                          testing::Combine(testing::ValuesIn(programs),
-                                          testing::ValuesIn(outputs)),
-                         [](testing::TestParamInfo<Case> const &param) {
-	                         Output const output = std::get<1>(param.param);
-	                         return std::string(
-	                                        std::get<0>(param.param).name) +
-	                                (output == Output::pipe ? "_stdout_pipe"
-	                                 : output == Output::full
-	                                         ? "_stdout_full"
-	                                         : "_stdout_closed");
-                         });
+                                          testing::ValuesIn(write_outcomes)),
+                         Named());
 
 } // namespace

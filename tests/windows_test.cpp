@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: ISC
 // A Windows build's executables, as Windows loads them and as wine's relay
 // trace shows them run: what they import, how they are hardened, and the
-// WriteFile calls of their own code.
+// WriteFile calls of their own code.  Built for Windows builds alone.
 
 #include "programs.h"
 #include "run.h"
@@ -19,7 +19,7 @@ namespace
 {
 
 struct Pe {
-	std::string skip_reason;
+	std::string error; // why objdump could not read it
 	unsigned long long image_size = 0;
 	unsigned long dll_characteristics = 0;
 	std::map<std::string, std::vector<std::string>> imports; // DLL to names
@@ -37,27 +37,11 @@ std::string lower(std::string text)
 Pe inspect(char const *path)
 {
 	Pe pe;
-#if !defined(ZQ_TESTED_WINDOWS)
-	(void)path;
-	pe.skip_reason = "the programs are not Windows executables";
-#elif !defined(ZQ_OBJDUMP)
-	(void)path;
-	pe.skip_reason = "objdump was not found when the build was set up";
-#else
-	Outcome const o =
-	        run(ZQ_OBJDUMP,
-	            {{"-p", path}, Environment::inherited, Output::pipe});
-	if (o.exit_status != 0) {
-		pe.skip_reason = "objdump failed: " + o.err;
-		return pe;
-	}
-	std::istringstream lines(o.out);
+	Listing const l = list(build::objdump, {"-p", path});
+	pe.error = l.error;
 	std::string dll;
-	for (std::string line; std::getline(lines, line);) {
-		std::istringstream words(line);
-		std::vector<std::string> w;
-		for (std::string word; words >> word;)
-			w.push_back(word);
+	for (std::size_t i = 0; i < l.lines.size(); ++i) {
+		std::vector<std::string> const &w = l.words[i];
 		if (w.empty()) {
 			dll.clear();
 			continue;
@@ -66,14 +50,13 @@ Pe inspect(char const *path)
 			pe.image_size = std::stoull(w[1], nullptr, 16);
 		if (w[0] == "DllCharacteristics" && w.size() > 1)
 			pe.dll_characteristics = std::stoul(w[1], nullptr, 16);
-		if (line.find("DLL Name: ") != std::string::npos) {
+		if (l.lines[i].find("DLL Name: ") != std::string::npos) {
 			dll = lower(w.back());
 			pe.imports[dll];
 		} else if (!dll.empty() && w.size() == 3 && w[0] != "vma:") {
 			pe.imports[dll].push_back(w[2]); // vma, hint, name
 		}
 	}
-#endif
 	return pe;
 }
 
@@ -92,8 +75,7 @@ class Windows : public testing::TestWithParam<Program>
 TEST_P(Windows, ImportsOnlyKernel32AndTheCRuntime)
 {
 	Pe const pe = inspect(GetParam().path);
-	if (!pe.skip_reason.empty())
-		GTEST_SKIP() << pe.skip_reason;
+	ASSERT_EQ(pe.error, "");
 	EXPECT_EQ(pe.imports.count("kernel32.dll"), 1U);
 	EXPECT_TRUE(std::any_of(
 	        pe.imports.begin(), pe.imports.end(),
@@ -109,8 +91,7 @@ TEST_P(Windows, ImportsOnlyKernel32AndTheCRuntime)
 TEST_P(Windows, TakesWriteFromItsOwnLayer)
 {
 	Pe const pe = inspect(GetParam().path);
-	if (!pe.skip_reason.empty())
-		GTEST_SKIP() << pe.skip_reason;
+	ASSERT_EQ(pe.error, "");
 	for (auto const &[dll, names] : pe.imports)
 		for (auto const &name : names)
 			EXPECT_TRUE(name != "write" && name != "_write")
@@ -123,17 +104,14 @@ TEST_P(Windows, TakesWriteFromItsOwnLayer)
 TEST_P(Windows, HasAslrAndDep)
 {
 	Pe const pe = inspect(GetParam().path);
-	if (!pe.skip_reason.empty())
-		GTEST_SKIP() << pe.skip_reason;
+	ASSERT_EQ(pe.error, "");
 	EXPECT_NE(pe.dll_characteristics & 0x20U, 0U) << "no HIGH_ENTROPY_VA";
 	EXPECT_NE(pe.dll_characteristics & 0x40U, 0U) << "no DYNAMIC_BASE";
 	EXPECT_NE(pe.dll_characteristics & 0x100U, 0U) << "no NX_COMPAT";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Windows, testing::ValuesIn(programs),
-                         [](testing::TestParamInfo<Program> const &param) {
-	                         return std::string(param.param.name);
-                         });
+                         Named());
 
 // One call from a relay trace: "DLL.Function" and its arguments, or its
 // result for a return.
@@ -242,7 +220,7 @@ std::vector<std::string> relay_command(char const *path)
 	return command;
 }
 
-using Case = std::tuple<Program, Output>;
+using Case = std::tuple<Program, Stream>;
 
 class Relay : public testing::TestWithParam<Case>
 {
@@ -253,15 +231,14 @@ class Relay : public testing::TestWithParam<Case>
 // failed one is not retried and does not stop the later ones.
 TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 {
-	auto const &[program, output] = GetParam();
+	auto const &[program, stream] = GetParam();
 	Pe const pe = inspect(program.path);
-	if (!pe.skip_reason.empty())
-		GTEST_SKIP() << pe.skip_reason;
+	ASSERT_EQ(pe.error, "");
 	std::vector<std::string> command = relay_command(program.path);
 	Outcome const o = run(
 	        command.front(),
 	        {std::vector<std::string>(command.begin() + 1, command.end()),
-	         Environment::inherited, output});
+	         Environment::inherited, stream.output});
 	EXPECT_EQ(o.exit_status, 0);
 
 	std::string const image =
@@ -295,17 +272,9 @@ TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 	EXPECT_EQ(counts, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-        Programs, Relay,
-        testing::Combine(testing::ValuesIn(programs),
-                         testing::Values(Output::pipe, Output::full,
-                                         Output::closed)),
-        [](testing::TestParamInfo<Case> const &param) {
-	        Output const output = std::get<1>(param.param);
-	        return std::string(std::get<0>(param.param).name) +
-	               (output == Output::pipe   ? "_stdout_pipe"
-	                : output == Output::full ? "_stdout_full"
-	                                         : "_stdout_closed");
-        });
+INSTANTIATE_TEST_SUITE_P(Programs, Relay,
+                         testing::Combine(testing::ValuesIn(programs),
+                                          testing::ValuesIn(write_outcomes)),
+                         Named());
 
 } // namespace

@@ -2,6 +2,7 @@
 // The sign-mark routine, linked from the program's own object file and
 // called in-process with descriptor 1 on a file.
 
+#include "programs.h"
 #include "run.h"
 
 #include <climits>
@@ -25,7 +26,7 @@ class Routine : public testing::Test
 	{
 		(void)std::fflush(stdout);
 		saved_ = dup(1);
-		file_ = std::tmpfile();
+		file_ = scratch_file();
 		ASSERT_GE(saved_, 0);
 		ASSERT_NE(file_, nullptr);
 		ASSERT_EQ(dup2(fileno(file_), 1), 1);
@@ -61,19 +62,23 @@ class Routine : public testing::Test
 };
 
 struct Mark {
+	char const *name;
 	int value;
 	char const *mark;
 };
 
-void PrintTo(Mark const &mark, std::ostream *os)
-{
-	*os << mark.value;
-}
-
+// clang-format off
 Mark const marks[] = {
-        {INT_MIN, "N"}, {INT_MIN + 1, "N"}, {-5, "N"}, {-1, "N"},
-        {0, "P"},       {1, "P"},           {73, "P"}, {INT_MAX, "P"},
+	{"int_min",        INT_MIN,     "N"},
+	{"int_min_plus_1", INT_MIN + 1, "N"},
+	{"minus_5",        -5,          "N"},
+	{"minus_1",        -1,          "N"},
+	{"zero",           0,           "P"},
+	{"plus_1",         1,           "P"},
+	{"plus_73",        73,          "P"},
+	{"int_max",        INT_MAX,     "P"},
 };
+// clang-format on
 
 class Marks : public Routine, public testing::WithParamInterface<Mark>
 {
@@ -85,17 +90,7 @@ TEST_P(Marks, WritesOneMarkAndNoLineEnd)
 	EXPECT_EQ(written(), GetParam().mark);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Marks, testing::ValuesIn(marks),
-                         [](testing::TestParamInfo<Mark> const &param) {
-	                         int const v = param.param.value;
-	                         unsigned const magnitude =
-	                                 v < 0 ? 0U - static_cast<unsigned>(v)
-	                                       : static_cast<unsigned>(v);
-	                         if (v == 0)
-		                         return std::string("zero");
-	                         return (v < 0 ? "minus_" : "plus_") +
-	                                std::to_string(magnitude);
-                         });
+INSTANTIATE_TEST_SUITE_P(Values, Marks, testing::ValuesIn(marks), Named());
 
 TEST_F(Routine, TwoCallsPutTheirMarksSideBySide)
 {

@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: ISC
+// The built ELF executables as a distribution would inspect them: which
+// libraries they load and their hardening, held to what the toolchain
+// gives probe programs of its own, asked apart from the build's choices.
+// Built for ELF builds alone.
+
+#include "programs.h"
+#include "run.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace
+{
+
+struct Elf {
+	std::string error;       // why readelf could not read it
+	std::string type;        // EXEC or DYN
+	std::string interpreter; // the loader's file name, without its folder
+	std::vector<std::string> needed;
+	std::map<std::string, std::string> segments; // type to flags: RW, R E
+	bool bind_now = false;
+	std::string x86_features; // from the property note: "IBT, SHSTK"
+};
+
+// What is between `open` and the `close` that follows it in `line`.
+std::string between(std::string const &line, std::size_t open, char close)
+{
+	return line.substr(open, line.find(close, open) - open);
+}
+
+Elf inspect(char const *path)
+{
+	Elf elf;
+	Listing const l =
+	        list(build::readelf, {"-h", "-l", "-d", "-n", "-W", path});
+	elf.error = l.error;
+	for (std::size_t i = 0; i < l.lines.size(); ++i) {
+		std::string const &line = l.lines[i];
+		std::vector<std::string> const &w = l.words[i];
+		if (w.empty())
+			continue;
+		if (w[0] == "Type:" && w.size() > 1)
+			elf.type = w[1];
+		auto const interpreter = line.find("program interpreter: ");
+		if (interpreter != std::string::npos) {
+			std::string const loader =
+			        between(line, interpreter + 21, ']');
+			elf.interpreter = loader.substr(loader.rfind('/') + 1);
+		}
+		auto const feature = line.find("x86 feature: ");
+		if (feature != std::string::npos)
+			elf.x86_features = line.substr(feature + 13);
+		if (line.find("(NEEDED)") != std::string::npos)
+			elf.needed.push_back(
+			        between(line, line.find('[') + 1, ']'));
+		if ((line.find("(FLAGS)") != std::string::npos &&
+		     line.find("BIND_NOW") != std::string::npos) ||
+		    (line.find("(FLAGS_1)") != std::string::npos &&
+		     line.find(" NOW") != std::string::npos))
+			elf.bind_now = true;
+		// Program headers: type, five numbers, flags (which may hold
+		// spaces), alignment.
+		if (w.size() >= 8 && w[1].rfind("0x", 0) == 0 &&
+		    w[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") ==
+		            std::string::npos) {
+			std::string flags = w[6];
+			for (std::size_t j = 7; j + 1 < w.size(); ++j)
+				flags += " " + w[j];
+			elf.segments[w[0]] = flags;
+		}
+	}
+	return elf;
+}
+
+bool starts_with(std::string const &name, std::string const &prefix)
+{
+	return name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether `name` ends in ".so" and a version of digits and dots, found
+// after `from`.
+bool versioned_so(std::string const &name, std::size_t from)
+{
+	std::size_t const so = name.find(".so.", from);
+	return so != std::string::npos && so + 4 < name.size() &&
+	       name.find_first_not_of("0123456789.", so + 4) ==
+	               std::string::npos;
+}
+
+// The platform's C library: glibc's (libc.so.6, libc.so.6.1 on alpha) or
+// musl's.
+bool is_c_library(std::string const &name)
+{
+	return name == "libc.so" ||
+	       (starts_with(name, "libc.so.") && versioned_so(name, 0)) ||
+	       (starts_with(name, "libc.musl-") && versioned_so(name, 10));
+}
+
+TEST(LibraryNames, OnlyTheCLibraryPasses)
+{
+	for (char const *name :
+	     {"libc.so.6", "libc.so.6.1", "libc.so", "libc.musl-x86_64.so.1"})
+		EXPECT_TRUE(is_c_library(name)) << name;
+	for (char const *name :
+	     {"libstdc++.so.6", "libm.so.6", "libgcc_s.so.1", "libcrypt.so.1",
+	      "libc++.so.1", "libc.so.6.bak", "ld-linux.so.2", "ld.so.1"})
+		EXPECT_FALSE(is_c_library(name)) << name;
+}
+
+// The programs of a table where `keep` holds, or none, for a test that
+// applies only to some builds or programs.
+std::vector<Program>
+programs_where(bool keep, bool (*program_keep)(Program const &) = nullptr)
+{
+	std::vector<Program> kept;
+	for (auto const &program : programs)
+		if (keep && (program_keep == nullptr || program_keep(program)))
+			kept.push_back(program);
+	return kept;
+}
+
+// A sanitized build loads the sanitizer runtimes.
+class Loaded : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Loaded);
+
+// One C library, and beside it at most the program's own loader, which
+// some platforms list too (glibc keeps the stack guard there on aarch64
+// and mips); nothing at all where the build was asked to be static.
+TEST_P(Loaded, OnlyTheCLibrary)
+{
+	Elf const elf = inspect(GetParam().path);
+	ASSERT_EQ(elf.error, "");
+	if (build::static_link) {
+		EXPECT_TRUE(elf.needed.empty());
+		EXPECT_EQ(elf.interpreter, "");
+		return;
+	}
+	EXPECT_NE(elf.interpreter, "");
+	EXPECT_EQ(std::count_if(elf.needed.begin(), elf.needed.end(),
+	                        is_c_library),
+	          1);
+	for (auto const &name : elf.needed)
+		EXPECT_TRUE(is_c_library(name) || name == elf.interpreter)
+		        << name << " beside the loader " << elf.interpreter;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Loaded,
+                         testing::ValuesIn(programs_where(!build::sanitized)),
+                         Named());
+
+// A property of a linked program, and the probe program that the
+// toolchain linked with that property asked for (empty where it could
+// not), apart from the build's options.
+struct Witness {
+	char const *name;
+	char const *probe;
+	bool (*has)(Elf const &);
+	char const *what;
+};
+
+bool is_pie(Elf const &elf)
+{
+	return elf.type == "DYN";
+}
+
+bool has_relro(Elf const &elf)
+{
+	return elf.segments.count("GNU_RELRO") == 1;
+}
+
+// Without a dynamic section (static, not PIE) nothing is bound late.
+bool binds_now(Elf const &elf)
+{
+	return elf.bind_now || elf.segments.count("DYNAMIC") == 0;
+}
+
+bool stack_not_executable(Elf const &elf)
+{
+	auto const stack = elf.segments.find("GNU_STACK");
+	return stack != elf.segments.end() && stack->second == "RW";
+}
+
+bool marked_for_ibt_and_shstk(Elf const &elf)
+{
+	return elf.x86_features.find("IBT") != std::string::npos &&
+	       elf.x86_features.find("SHSTK") != std::string::npos;
+}
+
+// The linker keeps the control-flow property only where every object in
+// the link has it, the toolchain's start files included: the probe shows
+// whether this toolchain can keep it at all.
+// clang-format off
+Witness const witnesses[] = {
+	{"pie",         build::toolchain_pie_program,         is_pie,                   "position-independent"},
+	{"relro",       build::toolchain_relro_program,       has_relro,                "a GNU_RELRO segment"},
+	{"bind_now",    build::toolchain_now_program,         binds_now,                "bound at start (full RELRO)"},
+	{"noexecstack", build::toolchain_noexecstack_program, stack_not_executable,     "a stack that is not executable"},
+	{"cet",         build::toolchain_cet_program,         marked_for_ibt_and_shstk, "marked for IBT and SHSTK"},
+};
+// clang-format on
+
+// The witnesses whose probe has its property, linked as the programs are
+// (musl-gcc, for one, takes -static-pie and links a dynamic program): the
+// others the toolchain does not give.  A probe that readelf cannot read
+// is kept, for its test to say so.
+std::vector<Witness> given_witnesses()
+{
+	std::vector<Witness> given;
+	if (!build::hardened)
+		return given;
+	for (auto const &witness : witnesses) {
+		if (*witness.probe == '\0')
+			continue;
+		Elf const probe = inspect(witness.probe);
+		bool const linked_alike = build::static_link
+		                                  ? probe.interpreter.empty() &&
+		                                            probe.needed.empty()
+		                                  : !probe.interpreter.empty();
+		if (!probe.error.empty() ||
+		    (linked_alike && witness.has(probe)))
+			given.push_back(witness);
+	}
+	return given;
+}
+
+using Case = std::tuple<Program, Witness>;
+
+class Hardened : public testing::TestWithParam<Case>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Hardened);
+
+// Whatever the build chose: what the toolchain gives a probe program, a
+// hardened program has.
+TEST_P(Hardened, HasWhatTheToolchainGives)
+{
+	auto const &[program, witness] = GetParam();
+	Elf const probe = inspect(witness.probe);
+	ASSERT_EQ(probe.error, "");
+	Elf const elf = inspect(program.path);
+	ASSERT_EQ(elf.error, "");
+	EXPECT_TRUE(witness.has(elf)) << "not " << witness.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Hardened,
+                         testing::Combine(testing::ValuesIn(programs),
+                                          testing::ValuesIn(given_witnesses())),
+                         Named());
+
+bool has_guarded_frame(Program const &program)
+{
+	return program.guarded_frame;
+}
+
+// Only a program with a local whose address is taken has a frame to
+// guard.
+class Guarded : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Guarded);
+
+// Whatever the build chose: where the toolchain guards a frame without a
+// diagnostic, a hardened program's guarded frame carries the guard.
+TEST_P(Guarded, FrameWhereTheToolchainCan)
+{
+	Listing const l = list(build::nm, {"-P", "-u", GetParam().object});
+	ASSERT_EQ(l.error, "");
+	EXPECT_TRUE(std::any_of(
+	        l.words.begin(), l.words.end(),
+	        [](std::vector<std::string> const &w) {
+		        return !w.empty() && (w[0] == "__stack_chk_fail" ||
+		                              w[0] == "__stack_chk_fail_local");
+	        }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Guarded,
+                         testing::ValuesIn(programs_where(
+                                 build::hardened &&build::toolchain_guards,
+                                 has_guarded_frame)),
+                         Named());
+
+// Where the compiler marks code for IBT and SHSTK, the programs' own
+// objects are marked, and their functions start with an end-branch.
+class Marked : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Marked);
+
+TEST_P(Marked, ForControlFlowProtection)
+{
+	Elf const elf = inspect(GetParam().object);
+	ASSERT_EQ(elf.error, "");
+	EXPECT_TRUE(marked_for_ibt_and_shstk(elf)) << elf.x86_features;
+	Listing const code = list(build::objdump, {"-d", GetParam().object});
+	ASSERT_EQ(code.error, "");
+	EXPECT_TRUE(std::any_of(code.lines.begin(), code.lines.end(),
+	                        [](std::string const &line) {
+		                        return line.find("endbr64") !=
+		                                       std::string::npos ||
+		                               line.find("endbr32") !=
+		                                       std::string::npos;
+	                        }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Marked,
+                         testing::ValuesIn(programs_where(
+                                 build::hardened &&build::toolchain_cet)),
+                         Named());
+
+} // namespace

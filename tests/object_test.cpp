@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: ISC
+// What any build's programs are, read from the files themselves: the
+// machine that their headers name, and what their own objects call.
+
+#include "programs.h"
+#include "run.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class Built : public testing::TestWithParam<Program>
+{
+};
+
+bool starts_with(std::string const &name, std::string const &prefix)
+{
+	return name.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool is_stack_guard(std::string const &name)
+{
+	return name == "__stack_chk_fail" || name == "__stack_chk_fail_local" ||
+	       name == "__stack_chk_guard";
+}
+
+// Symbols that the linker itself defines for position-independent code.
+bool is_linker_made(std::string const &name)
+{
+	return name.empty() || name == "_GLOBAL_OFFSET_TABLE_" ||
+	       name == ".TOC." || name == "_gp_disp" ||
+	       name == "__gnu_local_gp";
+}
+
+bool is_sanitizer(std::string const &name)
+{
+	return starts_with(name, "__asan_") || starts_with(name, "__ubsan_") ||
+	       starts_with(name, "__sanitizer_");
+}
+
+// Whatever the link mode: stdio, getenv or any other call of the C library
+// shows here, in the program's own object, before the link hides it.
+TEST_P(Built, OwnCodeCallsNothingButWrite)
+{
+	Listing const l = list(build::nm, {"-P", "-u", GetParam().object});
+	ASSERT_EQ(l.error, "");
+	// "name U", where some targets have a symbol without a name.
+	std::vector<std::string> undefined;
+	for (auto const &line : l.lines)
+		if (line.find(" U") != std::string::npos)
+			undefined.push_back(line.substr(0, line.rfind(" U")));
+	EXPECT_NE(std::find(undefined.begin(), undefined.end(), "write"),
+	          undefined.end());
+	for (auto const &name : undefined) {
+		// MinGW's main first runs the constructors through __main.
+		bool const allowed =
+		        name == "write" || is_linker_made(name) ||
+		        (build::windows && name == "__main") ||
+		        (build::hardened && is_stack_guard(name)) ||
+		        (build::sanitized && is_sanitizer(name));
+		EXPECT_TRUE(allowed) << name;
+	}
+}
+
+// The machine, word size and byte order that an ELF or PE header names.
+struct Machine {
+	char const *format; // "ELF" or "PE"
+	unsigned number;    // e_machine, or the PE file header's Machine
+	int bits;           // 32 or 64
+	bool big_endian;
+};
+
+bool operator==(Machine const &a, Machine const &b)
+{
+	return std::string(a.format) == b.format && a.number == b.number &&
+	       a.bits == b.bits && a.big_endian == b.big_endian;
+}
+
+std::ostream &operator<<(std::ostream &os, Machine const &m)
+{
+	return os << m.format << " machine " << m.number << ", " << m.bits
+	          << "-bit, " << (m.big_endian ? "big" : "little") << "-endian";
+}
+
+// The machine of a target, by the first word of its triple or by the name
+// that uname gives it, and whether the triple names Windows.
+bool machine_for(std::string const &target, Machine *machine)
+{
+	struct Entry {
+		char const *cpu;
+		Machine elf;
+	};
+	// clang-format off
+	static Entry const machines[] = {
+		{"x86_64",      {"ELF", 62, 64, false}},
+		{"amd64",       {"ELF", 62, 64, false}},
+		{"i386",        {"ELF", 3, 32, false}},
+		{"i486",        {"ELF", 3, 32, false}},
+		{"i586",        {"ELF", 3, 32, false}},
+		{"i686",        {"ELF", 3, 32, false}},
+		{"aarch64",     {"ELF", 183, 64, false}},
+		{"arm",         {"ELF", 40, 32, false}},
+		{"riscv64",     {"ELF", 243, 64, false}},
+		{"powerpc64le", {"ELF", 21, 64, false}},
+		{"ppc64le",     {"ELF", 21, 64, false}},
+		{"powerpc64",   {"ELF", 21, 64, true}},
+		{"ppc64",       {"ELF", 21, 64, true}},
+		{"s390x",       {"ELF", 22, 64, true}},
+		{"mips64el",    {"ELF", 8, 64, false}},
+		{"mips",        {"ELF", 8, 32, true}},
+		{"mipsel",      {"ELF", 8, 32, false}},
+		{"sparc64",     {"ELF", 43, 64, true}},
+		{"m68k",        {"ELF", 4, 32, true}},
+		{"alpha",       {"ELF", 0x9026, 64, false}},
+		{"hppa",        {"ELF", 15, 32, true}},
+	};
+	// clang-format on
+	std::string const cpu = target.substr(0, target.find('-'));
+	std::string system = target.substr(cpu.size());
+	for (auto &c : system)
+		c = static_cast<char>(
+		        std::tolower(static_cast<unsigned char>(c)));
+	bool const windows = system.find("mingw") != std::string::npos ||
+	                     system.find("windows") != std::string::npos ||
+	                     system.find("msys") != std::string::npos;
+	for (auto const &entry : machines)
+		if (cpu == entry.cpu) {
+			*machine = entry.elf;
+			if (windows) {
+				if (entry.elf.number != 62 &&
+				    entry.elf.number != 3)
+					return false;
+				*machine = entry.elf.number == 62
+				                   ? Machine{"PE", 0x8664, 64,
+				                             false}
+				                   : Machine{"PE", 0x14c, 32,
+				                             false};
+			}
+			return true;
+		}
+	return false;
+}
+
+// The machine that an executable's own header names, read byte by byte.
+Machine machine_of(char const *path, std::string *error)
+{
+	std::ifstream file(path, std::ios::binary);
+	std::string const header((std::istreambuf_iterator<char>(file)),
+	                         std::istreambuf_iterator<char>());
+	auto const byte = [&](std::size_t at) {
+		return at < header.size()
+		               ? static_cast<unsigned>(
+		                         static_cast<unsigned char>(header[at]))
+		               : 0U;
+	};
+	if (header.compare(0, 4,
+	                   "\x7f"
+	                   "ELF") == 0) {
+		bool const big = byte(5) == 2;
+		unsigned const number = big ? byte(18) << 8 | byte(19)
+		                            : byte(19) << 8 | byte(18);
+		return {"ELF", number, byte(4) == 2 ? 64 : 32, big};
+	}
+	if (header.compare(0, 2, "MZ") == 0) {
+		std::size_t const pe = byte(0x3c) | byte(0x3d) << 8 |
+		                       byte(0x3e) << 16 | byte(0x3f) << 24;
+		if (pe + 26 <= header.size() &&
+		    header.compare(pe, 4, std::string("PE\0\0", 4)) == 0) {
+			unsigned const number = byte(pe + 4) | byte(pe + 5)
+			                                               << 8;
+			// The optional header's magic: PE32+ for 64 bits.
+			unsigned const magic = byte(pe + 24) | byte(pe + 25)
+			                                               << 8;
+			return {"PE", number, magic == 0x20b ? 64 : 32, false};
+		}
+	}
+	*error = "neither an ELF nor a PE executable";
+	return {"", 0, 0, false};
+}
+
+TEST(Machines, HeadersAreReadAsWritten)
+{
+	Machine m{};
+	ASSERT_TRUE(machine_for("mips-linux-gnu", &m));
+	EXPECT_EQ(m, (Machine{"ELF", 8, 32, true}));
+	ASSERT_TRUE(machine_for("x86_64-w64-mingw32", &m));
+	EXPECT_EQ(m, (Machine{"PE", 0x8664, 64, false}));
+	EXPECT_FALSE(machine_for("vax-linux-gnu", &m));
+}
+
+// A lane whose toolchain was never applied builds for the host, and
+// would pass every other test.
+TEST_P(Built, IsForTheDeclaredMachine)
+{
+	Machine declared{};
+	ASSERT_TRUE(machine_for(build::declared_target, &declared))
+	        << "no machine known for " << build::declared_target
+	        << ": add it to the table";
+	std::string error;
+	Machine const built = machine_of(GetParam().path, &error);
+	ASSERT_EQ(error, "");
+	EXPECT_EQ(built, declared) << "declared: " << build::declared_target;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Built, testing::ValuesIn(programs), Named());
+
+} // namespace
