@@ -1,7 +1,15 @@
 # SPDX-License-Identifier: ISC
+# Installing the programs, their man pages and other files.  Takes
+# GNUInstallDirs' dirs; sets zq_bindir, zq_mandir and zq_docdir,
+# zq_install_program() and zq_install_files(), and the global property
+# ZQ_INSTALLED_FILES.
 include_guard(GLOBAL)
 
 include(GNUInstallDirs)
+# Directories as Debian makes them, whatever the umask of the install.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+	OWNER_READ OWNER_WRITE OWNER_EXECUTE
+	GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Every file that an install puts, as its full path, for the install
 # test, the package checks and the reproducibility check.

@@ -7,12 +7,13 @@
 # the system is MSYS still links a native runtime, while MSYS2's MSYS gcc
 # (__CYGWIN__) links msys-2.0.dll, whose write() is POSIX.
 #
-# Included from ZqTargetOptions.cmake once the other options are chosen;
-# sets ZQ_NATIVE_WINDOWS and zq_windows_link, and may take flags back out
-# of zq_hardening_compile and zq_hardening_link.
+# Takes nothing; sets ZQ_NATIVE_WINDOWS, the programs' zq_windows_link,
+# and zq_windows_extra_dlls() for the hardening module to ask what a flag
+# would make the programs import.
 include_guard(GLOBAL)
 
 include(CheckCXXSourceCompiles)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 
 check_cxx_source_compiles([[
 #if !defined(_WIN32) || defined(__CYGWIN__)
@@ -26,11 +27,11 @@ int main()
 
 # Sets `var` to the DLLs other than KERNEL32.dll and the C runtime's that
 # a program with a guarded frame imports, compiled with `compile` and
-# linked with `compile` and the options that follow.
+# linked with it and the programs' link options.
 function(zq_windows_extra_dlls var compile)
 	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_windows_probe")
 	try_compile(linked "${dir}/build" SOURCES "${zq_guarded_source}"
-		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${compile} ${ARGN}
+		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${compile} ${zq_windows_link}
 		COPY_FILE "${dir}/probe.exe")
 	if(NOT linked)
 		set(${var} "(the link failed)" PARENT_SCOPE)
@@ -64,18 +65,5 @@ if(ZQ_NATIVE_WINDOWS)
 		LINKER:--no-insert-timestamp)
 	if(NOT CMAKE_OBJDUMP)
 		message(FATAL_ERROR "objdump is needed to check what the programs import")
-	endif()
-endif()
-
-# MinGW-w64's stack protector comes from libssp, a DLL, or linked
-# statically, seeds its guard with CryptGenRandom from ADVAPI32.dll: the
-# programs are to load no more than KERNEL32.dll and the C runtime.
-if(ZQ_NATIVE_WINDOWS AND "-fstack-protector-strong" IN_LIST zq_hardening_compile)
-	zq_windows_extra_dlls(zq_extra_dlls -fstack-protector-strong ${zq_windows_link})
-	if(zq_extra_dlls)
-		message(STATUS "A frame guarded by -fstack-protector-strong makes "
-			"a program import ${zq_extra_dlls}: the programs go without it")
-		list(REMOVE_ITEM zq_hardening_compile -fstack-protector-strong)
-		list(REMOVE_ITEM zq_hardening_link -fstack-protector-strong)
 	endif()
 endif()

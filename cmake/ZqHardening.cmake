@@ -1,0 +1,75 @@
+# SPDX-License-Identifier: ISC
+# The hardening flags, each kept only where the toolchain builds with it
+# cleanly.  Takes ZQ_HARDENING, and ZQ_NATIVE_WINDOWS and
+# zq_windows_extra_dlls() from ZqWindows.cmake; sets zq_hardening_compile
+# and zq_hardening_link.  What the programs are then held to comes from
+# ZqWitnesses.cmake, which this module cannot reach.
+include_guard(GLOBAL)
+
+include(CheckCXXSourceCompiles)
+include(CheckPIESupported)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
+
+# Each hardening flag that the toolchain refuses is left out and named,
+# and the programs go without it.  The flags go to every target
+# that the build compiles, the test runner included.
+set(zq_hardening_compile)
+set(zq_hardening_link)
+if(ZQ_HARDENING)
+	check_pie_supported(LANGUAGES CXX)
+	set(zq_wanted_compile -fstack-protector-strong -fstack-clash-protection)
+	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+		list(APPEND zq_wanted_compile -fcf-protection=full)
+	endif()
+	set(zq_wanted_link)
+	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+		set(zq_wanted_link LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
+	endif()
+	zq_accepted_flags(zq_hardening_compile COMPILE ${zq_wanted_compile})
+	zq_accepted_flags(zq_hardening_link LINK ${zq_wanted_link})
+
+	set(zq_refused ${zq_wanted_compile} ${zq_wanted_link})
+	list(REMOVE_ITEM zq_refused ${zq_hardening_compile} ${zq_hardening_link})
+	if(zq_refused)
+		list(JOIN zq_refused " " zq_refused)
+		message(WARNING "The toolchain refuses ${zq_refused}: the programs "
+			"are built without.")
+	endif()
+	# MinGW-w64's stack protector comes from libssp, a DLL, or linked
+	# statically, seeds its guard with CryptGenRandom from ADVAPI32.dll:
+	# the programs are to load no more than KERNEL32.dll and the C runtime.
+	if(ZQ_NATIVE_WINDOWS AND -fstack-protector-strong IN_LIST zq_hardening_compile)
+		zq_windows_extra_dlls(zq_extra_dlls -fstack-protector-strong)
+		if(zq_extra_dlls)
+			message(STATUS "A frame guarded by -fstack-protector-strong makes "
+				"a program import ${zq_extra_dlls}: the programs go without it")
+			list(REMOVE_ITEM zq_hardening_compile -fstack-protector-strong)
+		endif()
+	endif()
+	# GCC asks for the stack protector at the link as well.
+	if(-fstack-protector-strong IN_LIST zq_hardening_compile)
+		list(APPEND zq_hardening_link -fstack-protector-strong)
+	endif()
+
+	# Fortification works only when optimising.  A level that the user
+	# or a distribution chose, in the flags or as the compiler's own
+	# default, is kept.
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_config)
+	set(CMAKE_REQUIRED_FLAGS -O2)
+	set(CMAKE_REQUIRED_QUIET ON)
+	check_cxx_source_compiles([[
+#ifdef _FORTIFY_SOURCE
+#error the compiler fortifies by itself
+#endif
+int main()
+{
+	return 0;
+}
+]] ZQ_COMPILER_LEAVES_FORTIFY)
+	unset(CMAKE_REQUIRED_FLAGS)
+	if(ZQ_COMPILER_LEAVES_FORTIFY AND
+			NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}" MATCHES "_FORTIFY_SOURCE")
+		list(APPEND zq_hardening_compile
+			$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
+	endif()
+endif()

@@ -1,0 +1,76 @@
+# SPDX-License-Identifier: ISC
+# The packages: TGZ and DEB, or a ZIP for Windows, made reproducible by
+# ZqDebianForm.cmake (a DEB's files in Debian's form) and ZqRepack.cmake
+# (each package made again from the staged files alone).  Takes
+# ZQ_NATIVE_WINDOWS, ZQ_STATIC and zq_mandir and zq_docdir from
+# ZqInstall.cmake; sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB, ZQ_TOUCH
+# and ZQ_ZIP, and CPack's settings.
+include_guard(GLOBAL)
+
+# The tools that make and read the packages.
+find_program(ZQ_GZIP gzip)
+find_program(ZQ_TAR NAMES gtar tar)
+find_program(ZQ_DPKG_DEB dpkg-deb)
+find_program(ZQ_TOUCH touch)
+if(ZQ_NATIVE_WINDOWS)
+	find_program(ZQ_ZIP zip)
+endif()
+
+set(CPACK_PACKAGE_NAME zq)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+	"sign_marks and greeting: fixed bytes to standard output")
+set(CPACK_PACKAGE_CONTACT "zq maintainers <maintainers@zq.invalid>" CACHE STRING
+	"Maintainer named in the packages, as \"Name <address>\"; packagers set their own")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+if(ZQ_NATIVE_WINDOWS)
+	set(CPACK_GENERATOR ZIP)
+else()
+	set(CPACK_GENERATOR TGZ)
+endif()
+set(CPACK_SOURCE_GENERATOR TGZ)
+# Matched against absolute paths: anchored at the tree, so that a parent
+# folder named build does not empty the package.  `dist` is the release.
+# CPack reads the patterns back through a file of its own, hence the
+# doubled backslashes.
+string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\\\\\1" zq_source_regex "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${zq_source_regex}/(\\\\.git|build[^/]*|_CPack_Packages)/")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+	"sign_marks writes the sign marks of two fixed samples, P and N, and\n"
+	"a line feed; greeting writes the line Hello 73. Both write to\n"
+	"standard output with plain write calls and always exit 0.")
+# dpkg-shlibdeps and CPack's own guess of the architecture know only the
+# host: a cross build names its architecture from its multiarch triple,
+# and its C library by hand.
+find_program(ZQ_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture)
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
+	execute_process(
+		COMMAND "${ZQ_DPKG_ARCHITECTURE}" -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+		OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+		OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(ZQ_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
+	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+elseif(NOT ZQ_STATIC)
+	set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
+	if(CMAKE_CXX_COMPILER MATCHES "musl")
+		set(CPACK_DEBIAN_PACKAGE_DEPENDS musl)
+	endif()
+endif()
+
+# What the packaging scripts need to know of this build.
+set(CPACK_ZQ_GZIP "${ZQ_GZIP}")
+set(CPACK_ZQ_TAR "${ZQ_TAR}")
+set(CPACK_ZQ_DPKG_DEB "${ZQ_DPKG_DEB}")
+set(CPACK_ZQ_ZIP "${ZQ_ZIP}")
+set(CPACK_ZQ_TOUCH "${ZQ_TOUCH}")
+set(CPACK_ZQ_MANDIR "${zq_mandir}")
+set(CPACK_ZQ_DOCDIR "${zq_docdir}")
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqDebianForm.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqRepack.cmake)
+include(CPack)
