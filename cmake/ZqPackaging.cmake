@@ -1,22 +1,24 @@
 # SPDX-License-Identifier: ISC
-# The packages: TGZ and DEB, or a ZIP for Windows, made reproducible by
-# ZqDebianForm.cmake (a DEB's files in Debian's form) and ZqRepack.cmake
-# (each package made again from the staged files alone).  Takes
-# ZQ_NATIVE_WINDOWS, ZQ_STATIC and zq_mandir and zq_docdir from
-# ZqInstall.cmake; sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB, ZQ_TOUCH
-# and ZQ_ZIP, and CPack's settings.
+# The packages: TGZ, DEB and RPM, or a ZIP for Windows, made reproducible
+# by ZqDistroForm.cmake (the staged files in the form a distribution ships
+# them) and ZqRepack.cmake (each archive made again from the staged files
+# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC and zq_mandir and zq_docdir
+# from ZqInstall.cmake; sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB,
+# ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
 include_guard(GLOBAL)
 
 # The tools that make and read the packages.
 find_program(ZQ_GZIP gzip)
 find_program(ZQ_TAR NAMES gtar tar)
 find_program(ZQ_DPKG_DEB dpkg-deb)
+find_program(ZQ_RPMBUILD rpmbuild)
 find_program(ZQ_TOUCH touch)
 if(ZQ_NATIVE_WINDOWS)
 	find_program(ZQ_ZIP zip)
 endif()
 
 set(CPACK_PACKAGE_NAME zq)
+set(CPACK_PACKAGE_VENDOR "zq maintainers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 	"sign_marks and greeting: fixed bytes to standard output")
 set(CPACK_PACKAGE_CONTACT "zq maintainers <maintainers@zq.invalid>" CACHE STRING
@@ -39,10 +41,11 @@ string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\\\\\1" zq_source_regex "${PROJ
 set(CPACK_SOURCE_IGNORE_FILES "^${zq_source_regex}/(\\\\.git|build[^/]*|_CPack_Packages)/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+string(CONCAT zq_package_description
 	"sign_marks writes the sign marks of two fixed samples, P and N, and\n"
 	"a line feed; greeting writes the line Hello 73. Both write to\n"
 	"standard output with plain write calls and always exit 0.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_package_description}")
 # dpkg-shlibdeps and CPack's own guess of the architecture know only the
 # host: a cross build names its architecture from its multiarch triple,
 # and its C library by hand.
@@ -63,6 +66,54 @@ elseif(NOT ZQ_STATIC)
 	endif()
 endif()
 
+# The RPM, as rpmlint would have it, with its man pages compressed by
+# ZqDistroForm.cmake.  It owns its own files and its doc folder alone,
+# and is the same from builds at any path: every time in it is
+# SOURCE_DATE_EPOCH, the build host a fixed name, and no build-id links
+# (whose folders other packages share).
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE ISC)
+set(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_package_description}")
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+	/usr/share/man /usr/share/man/man1)
+# CPack strips the programs already; rpmbuild's own scripts would strip
+# and compress again, and date what they touch by the clock.
+string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
+	"%define __os_install_post %{nil}\n"
+	"%define _build_id_links none\n"
+	"%define _buildhost reproducible\n"
+	"%define use_source_date_epoch_as_buildtime 1\n"
+	"%define clamp_mtime_to_source_date_epoch 1")
+# RPM's changelog is the latest entry of the Debian changelog, in RPM's
+# form, so that no date of CPack's own goes in.
+file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG" zq_changelog)
+set(zq_rpm_changes)
+foreach(line IN LISTS zq_changelog)
+	if(line MATCHES "^  \\* (.*)$")
+		string(APPEND zq_rpm_changes "- ${CMAKE_MATCH_1}\n")
+	elseif(line MATCHES "^    (.*)$")
+		string(APPEND zq_rpm_changes "  ${CMAKE_MATCH_1}\n")
+	elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
+		set(zq_rpm_heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-1")
+		break()
+	endif()
+endforeach()
+file(WRITE "${PROJECT_BINARY_DIR}/rpm-changelog" "${zq_rpm_heading}\n${zq_rpm_changes}")
+set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
+# rpmbuild names the host's machine: a cross build names its own.
+if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
+	string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
+	foreach(pair IN ITEMS i386-linux-gnu=i686 arm-linux-gnueabihf=armv7hl
+			arm-linux-gnueabi=armv5tel powerpc64le-linux-gnu=ppc64le
+			powerpc64-linux-gnu=ppc64)
+		if(pair MATCHES "^${CMAKE_LIBRARY_ARCHITECTURE}=(.*)$")
+			set(zq_rpm_arch ${CMAKE_MATCH_1})
+		endif()
+	endforeach()
+	set(CPACK_RPM_PACKAGE_ARCHITECTURE ${zq_rpm_arch})
+endif()
+
 # What the packaging scripts need to know of this build.
 set(CPACK_ZQ_GZIP "${ZQ_GZIP}")
 set(CPACK_ZQ_TAR "${ZQ_TAR}")
@@ -71,6 +122,6 @@ set(CPACK_ZQ_ZIP "${ZQ_ZIP}")
 set(CPACK_ZQ_TOUCH "${ZQ_TOUCH}")
 set(CPACK_ZQ_MANDIR "${zq_mandir}")
 set(CPACK_ZQ_DOCDIR "${zq_docdir}")
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqDebianForm.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqDistroForm.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqRepack.cmake)
 include(CPack)

@@ -1,16 +1,17 @@
 # SPDX-License-Identifier: ISC
 # Makes the build's packages in a scratch folder, with SOURCE_DATE_EPOCH
 # far ahead of the build clock, and checks that each holds exactly FILES,
-# the full paths that the build installs, under PREFIX (in Debian's form
-# in a DEB), that every entry is dated SOURCE_DATE_EPOCH, and that each
-# has its mode: programs 0755, other files 0644, directories 0755.  Takes
-# CPACK, BUILD_DIR, SCRATCH, GENERATORS, FILES, PREFIX, the full BINDIR,
-# MANDIR and DOCDIR, and TAR, DPKG_DEB and ZIPINFO for reading the
-# packages.
+# the full paths that the build installs, under PREFIX (in the
+# distribution's form in a DEB or an RPM), that every entry is dated
+# SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
+# programs 0755, other files 0644, directories 0755.  An RPM owns no
+# directory but its doc folder.  Takes CPACK, BUILD_DIR, SCRATCH,
+# GENERATORS, FILES, PREFIX, the full BINDIR, MANDIR and DOCDIR, and TAR,
+# DPKG_DEB, RPM and ZIPINFO for reading the packages.
 cmake_minimum_required(VERSION 3.20)
 
 set(epoch 4102444800)
-set(day "2100-01-01 00:00")
+set(day "2100-01-01T00:00:00")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 
 # The paths as the packages hold them: relative to the prefix.
@@ -27,41 +28,74 @@ foreach(dir IN ITEMS FILES BINDIR MANDIR DOCDIR)
 	endforeach()
 endforeach()
 
-# Checks `listing`, of lines "<mode> <date> <time> <name>", against
-# `expected`; a program is a file in a folder ending in `bindir`.
-function(check package listing expected bindir)
+# Checks `listing`, of lines "<mode> <owner> <when> <name>", against the
+# files `expected` and, where `dirs` is not "any", the directories; each
+# entry dated `date`.  A program is a file in a folder ending in BINDIR.
+function(check package listing date expected dirs)
 	string(REGEX REPLACE "\n$" "" listing "${listing}")
 	string(REPLACE "\n" ";" lines "${listing}")
 	set(names)
+	set(owned_dirs)
 	foreach(line IN LISTS lines)
-		if(NOT line MATCHES "^([-dlrwxsStT]+) +([^ ]+ [0-9][0-9]:[0-9][0-9])[:0-9]* (.*)$")
+		if(NOT line MATCHES "^([-dlrwxsStT]+) ([^ ]+) ([^ ]+) (.*)$")
 			message(FATAL_ERROR "${package}: cannot read: ${line}")
 		endif()
 		set(mode "${CMAKE_MATCH_1}")
-		set(when "${CMAKE_MATCH_2}")
-		set(name "${CMAKE_MATCH_3}")
-		if(NOT when STREQUAL day)
-			message(FATAL_ERROR "${package}: ${name} is dated ${when}, "
-				"not ${day}")
+		set(owner "${CMAKE_MATCH_2}")
+		set(when "${CMAKE_MATCH_3}")
+		set(name "${CMAKE_MATCH_4}")
+		if(NOT when STREQUAL date)
+			message(FATAL_ERROR "${package}: ${name} is dated ${when}, not ${date}")
+		endif()
+		if(NOT owner MATCHES "^(0/0|root/root|-)$")
+			message(FATAL_ERROR "${package}: ${name} is owned by ${owner}, not root")
 		endif()
 		set(want -rw-r--r--)
-		if(name MATCHES "/$")
+		if(mode MATCHES "^d")
 			set(want drwxr-xr-x)
-		elseif(name MATCHES "(^|/)${bindir}/[^/]+$")
+			string(REGEX REPLACE "/$" "" name "${name}")
+			list(APPEND owned_dirs "${name}")
+		elseif(name MATCHES "(^|/)${BINDIR_relative}/[^/]+$")
 			set(want -rwxr-xr-x)
 		endif()
 		if(NOT mode STREQUAL want)
 			message(FATAL_ERROR "${package}: ${name} has mode ${mode}, not ${want}")
 		endif()
-		if(NOT name MATCHES "/$")
+		if(NOT mode MATCHES "^d")
 			list(APPEND names "${name}")
 		endif()
 	endforeach()
-	list(SORT names)
-	list(SORT expected)
-	if(NOT names STREQUAL expected)
-		message(FATAL_ERROR "${package} holds:\n  ${names}\nnot:\n  ${expected}")
-	endif()
+	foreach(kind IN ITEMS names owned_dirs)
+		set(wanted "${expected}")
+		if(kind STREQUAL "owned_dirs")
+			if(dirs STREQUAL "any")
+				continue()
+			endif()
+			set(wanted "${dirs}")
+		endif()
+		list(SORT ${kind})
+		list(SORT wanted)
+		if(NOT ${kind} STREQUAL wanted)
+			message(FATAL_ERROR "${package} holds:\n  ${${kind}}\nnot:\n  ${wanted}")
+		endif()
+	endforeach()
+endfunction()
+
+# The files in Debian's and RPM's form under `top`: pages compressed, and
+# in a DEB the changelog compressed and the licence as the copyright file.
+function(distribution_form var top debian)
+	set(files)
+	foreach(file IN LISTS FILES_relative)
+		if(file MATCHES "^${MANDIR_relative}/")
+			string(APPEND file ".gz")
+		elseif(debian AND file STREQUAL "${DOCDIR_relative}/CHANGELOG")
+			set(file "${DOCDIR_relative}/changelog.gz")
+		elseif(debian AND file STREQUAL "${DOCDIR_relative}/LICENSE")
+			set(file "${DOCDIR_relative}/copyright")
+		endif()
+		list(APPEND files "${top}${file}")
+	endforeach()
+	set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -75,48 +109,49 @@ foreach(generator IN LISTS GENERATORS)
 	endif()
 endforeach()
 
-file(GLOB packages "${SCRATCH}/*.tar.gz" "${SCRATCH}/*.deb" "${SCRATCH}/*.zip")
+file(GLOB packages "${SCRATCH}/*.tar.gz" "${SCRATCH}/*.deb" "${SCRATCH}/*.rpm"
+	"${SCRATCH}/*.zip")
 list(LENGTH GENERATORS wanted)
 list(LENGTH packages made)
 if(NOT made EQUAL wanted)
 	message(FATAL_ERROR "made ${packages} for ${GENERATORS}")
 endif()
+# tar's listing: mode, owner, size, date, time, name.
+set(tar_listing "${TAR}" -tv --full-time --utc)
+set(tar_form "s/^([^ ]+) +([^ ]+) +[0-9]+ ([0-9-]+) ([0-9:]+) (.*)$/\\1 \\2 \\3T\\4 \\5/")
 foreach(package IN LISTS packages)
 	get_filename_component(name "${package}" NAME)
-	set(tar_listing "${TAR}" -tv --full-time --utc)
 	if(name MATCHES "^(.*)\\.tar\\.gz$")
 		set(expected ${FILES_relative})
 		list(TRANSFORM expected PREPEND "${CMAKE_MATCH_1}/")
 		execute_process(COMMAND ${tar_listing} -z -f "${package}"
-			COMMAND sed -E "s/^([^ ]+) +([^ ]+ +){2}/\\1 /"
+			COMMAND sed -E "${tar_form}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+		check("${name}" "${listing}" "${day}" "${expected}" any)
 	elseif(name MATCHES "\\.deb$")
-		# Debian's form: under /usr, pages and changelog compressed, the
-		# licence as the copyright file.
-		set(expected)
-		foreach(file IN LISTS FILES_relative)
-			if(file MATCHES "^${MANDIR_relative}/")
-				string(APPEND file ".gz")
-			elseif(file STREQUAL "${DOCDIR_relative}/CHANGELOG")
-				set(file "${DOCDIR_relative}/changelog.gz")
-			elseif(file STREQUAL "${DOCDIR_relative}/LICENSE")
-				set(file "${DOCDIR_relative}/copyright")
-			endif()
-			list(APPEND expected "./usr/${file}")
-		endforeach()
+		distribution_form(expected "./usr/" ON)
 		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
 			COMMAND ${tar_listing}
-			COMMAND sed -E "s/^([^ ]+) +([^ ]+ +){2}/\\1 /"
+			COMMAND sed -E "${tar_form}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+		check("${name}" "${listing}" "${day}" "${expected}" any)
+	elseif(name MATCHES "\\.rpm$")
+		# What rpm -qlvp shows, with each time as a number.
+		distribution_form(expected "/usr/" OFF)
+		execute_process(COMMAND "${RPM}" -qp --queryformat
+				"[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEMTIMES} %{FILENAMES}\n]"
+				"${package}"
+			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+		check("${name}" "${listing}" "${epoch}" "${expected}" "/usr/${DOCDIR_relative}")
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
 		set(expected ${FILES_relative})
 		list(TRANSFORM expected PREPEND "${top}/")
-		# zipinfo -T: yyyymmdd.hhmmss, in local time.
+		# zipinfo -T: yyyymmdd.hhmmss, in local time; a ZIP names no owner.
 		execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
 				"${ZIPINFO}" -T -s "${package}"
-			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})[0-9]{2} (.*)$/\\1 \\2-\\3-\\4 \\5:\\6 \\7/p"
+			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})([0-9]{2}) (.*)$/\\1 - \\2-\\3-\\4T\\5:\\6:\\7 \\8/p"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+		check("${name}" "${listing}" "${day}" "${expected}" any)
 	endif()
-	check("${name}" "${listing}" "${expected}" "${BINDIR_relative}")
 endforeach()

@@ -1,14 +1,16 @@
 # SPDX-License-Identifier: ISC
-# Run by CPack on the staged files before each package is made.  A DEB
-# gets the files in Debian's own form: man pages and the changelog
-# compressed with gzip -9n, and the licence as a machine-readable
-# copyright file.  Other packages keep the files as installed.
+# Run by CPack on the staged files before each package is made, to give
+# them the form a distribution ships them in.  A DEB and an RPM get their
+# man pages compressed with gzip -9n; a DEB also its changelog, and the
+# licence as a machine-readable copyright file.  rpmbuild takes each
+# file's time as it finds it, so an RPM's files are dated
+# SOURCE_DATE_EPOCH here.  Other packages keep the files as installed.
 
-if(NOT CPACK_GENERATOR STREQUAL "DEB")
+if(NOT CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
 	return()
 endif()
 if(NOT CPACK_ZQ_GZIP)
-	message(FATAL_ERROR "gzip is needed to make the DEB package")
+	message(FATAL_ERROR "gzip is needed to make the ${CPACK_GENERATOR} package")
 endif()
 
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
@@ -25,6 +27,20 @@ file(GLOB pages "${root}/${CPACK_ZQ_MANDIR}/man*/*")
 foreach(page IN LISTS pages)
 	compress("${page}" "${page}.gz")
 endforeach()
+
+if(CPACK_GENERATOR STREQUAL "RPM")
+	set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+	if(NOT epoch STREQUAL "")
+		if(NOT CPACK_ZQ_TOUCH)
+			message(FATAL_ERROR "GNU touch is needed to date the RPM package")
+		endif()
+		file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
+		execute_process(COMMAND "${CPACK_ZQ_TOUCH}" -h -d @${epoch} ${entries}
+			COMMAND_ERROR_IS_FATAL ANY)
+	endif()
+	return()
+endif()
+
 compress("${doc}/CHANGELOG" "${doc}/changelog.gz")
 
 file(READ "${doc}/LICENSE" licence)
