@@ -50,8 +50,7 @@ int lifted(int fd)
 
 std::string scratch_path(char const *name)
 {
-	char const *tmpdir = std::getenv("TMPDIR");
-	return std::string(tmpdir != nullptr ? tmpdir : "/tmp") + "/" + name;
+	return std::string(build::scratch) + "/" + name;
 }
 
 std::FILE *scratch_file()

@@ -64,8 +64,9 @@ struct Listing {
 // Runs `tool` (a path) with `args`, as run() does, and lists its output.
 Listing list(std::string const &tool, std::vector<std::string> const &args);
 
-// `name` in the tests' scratch folder: TMPDIR, which the suite's tests
-// are given, else /tmp.
+// `name` in the suite's scratch folder.  Not TMPDIR: the programs and
+// their emulator see the environment they would anywhere (wine, for one,
+// finds its server through TMPDIR).
 std::string scratch_path(char const *name);
 
 // A new file there, already unlinked, and not inherited by a program
