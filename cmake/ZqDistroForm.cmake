@@ -16,10 +16,12 @@ endif()
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/${CPACK_ZQ_DOCDIR}")
 
-# -n: no name or time in the header, so the bytes depend on the text alone.
+# -n: no name or time in the header, so the bytes depend on the text
+# alone; the mode is the installed file's, whatever the umask.
 function(compress from to)
 	execute_process(COMMAND "${CPACK_ZQ_GZIP}" -9n -c "${from}"
 		OUTPUT_FILE "${to}" COMMAND_ERROR_IS_FATAL ANY)
+	file(CHMOD "${to}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 	file(REMOVE "${from}")
 endfunction()
 

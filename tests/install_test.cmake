@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: ISC
 # Installs the build with DESTDIR into a scratch folder, so that nothing
-# reaches the system even where the install dirs are absolute, and checks
+# reaches the system even where the install dirs are absolute, under a
+# umask that lets the group write, and checks
 # that it holds exactly FILES, the full paths that the build records, each
 # at its mode (programs 0755, other files 0644, directories 0755), and
 # that the installed programs write their exact bytes.  Takes BUILD_DIR,
@@ -12,7 +13,8 @@ set(root "${SCRATCH}/root")
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${root}")
 execute_process(
-	COMMAND "${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
+	COMMAND sh -c "umask 002 && exec \"$@\"" sh
+		"${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
 		"${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}"
 	RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)

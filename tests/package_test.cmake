@@ -100,8 +100,10 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 foreach(generator IN LISTS GENERATORS)
+	# Under a umask that lets the group write: the modes must not follow.
 	execute_process(
-		COMMAND "${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
+		COMMAND sh -c "umask 002 && exec \"$@\"" sh
+			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
 			-G ${generator} -B "${SCRATCH}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 	if(NOT status EQUAL 0)
