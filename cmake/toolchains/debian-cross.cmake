@@ -34,13 +34,7 @@ if(ZQ_CROSS_COMPILER STREQUAL "clang")
 	set(CMAKE_CXX_COMPILER clang++)
 	set(CMAKE_C_COMPILER_TARGET ${ZQ_CROSS_TARGET})
 	set(CMAKE_CXX_COMPILER_TARGET ${ZQ_CROSS_TARGET})
-	# CMake looks for binutils beside clang, and would take the host's:
-	# the target's own come with its gcc, as for a gcc build.
-	foreach(tool IN ITEMS ar nm objcopy objdump ranlib readelf strip)
-		string(TOUPPER "${tool}" name)
-		find_program(CMAKE_${name} ${ZQ_CROSS_TARGET}-${tool}
-			NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-	endforeach()
+	include(${CMAKE_CURRENT_LIST_DIR}/target-binutils.cmake)
 elseif(NOT ZQ_CROSS_COMPILER OR ZQ_CROSS_COMPILER STREQUAL "gcc")
 	set(CMAKE_C_COMPILER ${ZQ_CROSS_TARGET}-gcc)
 	set(CMAKE_CXX_COMPILER ${ZQ_CROSS_TARGET}-g++)
