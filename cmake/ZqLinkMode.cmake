@@ -1,15 +1,24 @@
 # SPDX-License-Identifier: ISC
 # How the programs are linked, decided here alone, with the one check of a
 # static program.  Takes ZQ_STATIC, ZQ_HARDENING and ZQ_SANITIZE; sets
-# zq_link_mode (static-pie, static, pie or default) and zq_check_static,
-# the script that checks a program is static.
+# zq_link_mode (static-pie, static, pie or default), zq_pie (whether
+# targets are position-independent) and zq_check_static, the script that
+# checks a program is static.
 include_guard(GLOBAL)
 
 include(CheckPIESupported)
-include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 set(zq_check_static "${CMAKE_CURRENT_LIST_DIR}/ZqCheckStatic.cmake")
+
+# CMake's own check takes a linker that warns and ignores -pie (wasm-ld)
+# for one that links PIE: the flag must also link cleanly.
+set(zq_pie OFF)
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
+	zq_accepted_flags(zq_pie_link LINK -pie)
+	if(CMAKE_CXX_LINK_PIE_SUPPORTED AND zq_pie_link)
+		set(zq_pie ON)
+	endif()
 endif()
 
 # Sets `var` to why a program linked with `flag` (and compiled with
@@ -83,6 +92,6 @@ if(ZQ_STATIC)
 		endif()
 		set(zq_link_mode static)
 	endif()
-elseif(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
+elseif(zq_pie)
 	set(zq_link_mode pie)
 endif()

@@ -7,7 +7,7 @@ include_guard(GLOBAL)
 # Hardening for any target of the build, third-party ones included, linked
 # position-independent where the programs are.
 function(zq_hardening_options target)
-	if(ZQ_HARDENING AND CMAKE_CXX_LINK_PIE_SUPPORTED)
+	if(zq_pie)
 		set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 	endif()
 	target_compile_options(${target} PRIVATE ${zq_hardening_compile})

@@ -32,12 +32,13 @@ bool is_stack_guard(std::string const &name)
 	       name == "__stack_chk_guard";
 }
 
-// Symbols that the linker itself defines for position-independent code.
+// Symbols that the linker itself defines: for position-independent code,
+// and WebAssembly's stack pointer.
 bool is_linker_made(std::string const &name)
 {
 	return name.empty() || name == "_GLOBAL_OFFSET_TABLE_" ||
 	       name == ".TOC." || name == "_gp_disp" ||
-	       name == "__gnu_local_gp";
+	       name == "__gnu_local_gp" || name == "__stack_pointer";
 }
 
 bool is_sanitizer(std::string const &name)
@@ -121,6 +122,7 @@ bool machine_for(std::string const &target, Machine *machine)
 		{"m68k",        {"ELF", 4, 32, true}},
 		{"alpha",       {"ELF", 0x9026, 64, false}},
 		{"hppa",        {"ELF", 15, 32, true}},
+		{"wasm32",      {"WASM", 1, 32, false}},
 	};
 	// clang-format on
 	std::string const cpu = target.substr(0, target.find('-'));
@@ -182,7 +184,10 @@ Machine machine_of(char const *path, std::string *error)
 			return {"PE", number, magic == 0x20b ? 64 : 32, false};
 		}
 	}
-	*error = "neither an ELF nor a PE executable";
+	// A WebAssembly module names its version, and no machine.
+	if (header.compare(0, 4, std::string("\0asm", 4)) == 0)
+		return {"WASM", byte(4) | byte(5) << 8, 32, false};
+	*error = "neither an ELF nor a PE executable, nor a WebAssembly module";
 	return {"", 0, 0, false};
 }
 

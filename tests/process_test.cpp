@@ -37,8 +37,8 @@ struct Condition {
 
 // Write failures are ignored by design: a closed or full standard output
 // still ends with status 0 and a silent standard error. A reader gone
-// ends the run by the platform's default SIGPIPE; Windows has none, and
-// there the write fails and the run ends with status 0.
+// ends the run by the platform's default SIGPIPE; Windows and WASI have
+// none, and there the write fails and the run ends with status 0.
 // clang-format off
 Condition const conditions[] = {
 	{"pipe",                 {},                                  Environment::inherited, Output::pipe,        Seen::bytes,   exited_0},
@@ -51,7 +51,7 @@ Condition const conditions[] = {
 #ifdef __linux__
 	{"stdout_full",          {},                                  Environment::inherited, Output::full,        Seen::nothing, exited_0},
 #endif
-	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, build::windows ? exited_0 : killed_by_sigpipe},
+	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, build::windows || build::wasi ? exited_0 : killed_by_sigpipe},
 };
 // clang-format on
 

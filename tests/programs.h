@@ -27,6 +27,20 @@ inline std::vector<std::string> from_hex(char const *fields)
 	return writes;
 }
 
+// Bytes as a tracer shows them: each as a \x escape of two hex digits.
+inline std::string hex_escaped(std::string const &bytes)
+{
+	static char const digits[] = "0123456789abcdef";
+	std::string shown;
+	for (char const c : bytes) {
+		auto const byte = static_cast<unsigned char>(c);
+		shown += "\\x";
+		shown += digits[byte >> 4];
+		shown += digits[byte & 15];
+	}
+	return shown;
+}
+
 // A built program, its own object file, the bytes of each write call it
 // makes in one run, and whether its code has a frame that the stack
 // protector guards (a local whose address is taken).

@@ -20,18 +20,9 @@ namespace
 std::vector<std::string> traced_writes(Program const &program)
 {
 	std::vector<std::string> calls;
-	for (auto const &bytes : program.writes) {
-		std::string call = "write(1, \"";
-		for (char const c : bytes) {
-			auto const byte = static_cast<unsigned char>(c);
-			static char const digits[] = "0123456789abcdef";
-			call += "\\x";
-			call += digits[byte >> 4];
-			call += digits[byte & 15];
-		}
-		calls.push_back(call + "\", " + std::to_string(bytes.size()) +
-		                ")");
-	}
+	for (auto const &bytes : program.writes)
+		calls.push_back("write(1, \"" + hex_escaped(bytes) + "\", " +
+		                std::to_string(bytes.size()) + ")");
 	return calls;
 }
 

@@ -1,0 +1,58 @@
+# SPDX-License-Identifier: ISC
+# WebAssembly: the programs as WASI command modules, built with clang and
+# lld (wasm-ld) against Debian's wasi-libc, with compiler-rt's builtins
+# (Debian: clang, lld, wasi-libc, libclang-rt-14-dev-wasm32) and no C++
+# runtime, and run under node's node:wasi by the project's own runner,
+# cmake/toolchains/wasi-run.mjs (Debian: nodejs).  ZQ_WASI_SYSROOT names
+# another WASI sysroot (wasi-sdk's, say); by default clang's own is used,
+# and checked for the C library and the builtins.
+set(CMAKE_SYSTEM_NAME WASI)
+set(CMAKE_SYSTEM_PROCESSOR wasm32)
+list(APPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
+
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET ZQ_WASI_SYSROOT)
+if(NOT ZQ_CROSS_TARGET)
+	set(ZQ_CROSS_TARGET wasm32-wasi)
+endif()
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+set(CMAKE_C_COMPILER_TARGET ${ZQ_CROSS_TARGET})
+set(CMAKE_CXX_COMPILER_TARGET ${ZQ_CROSS_TARGET})
+if(ZQ_WASI_SYSROOT)
+	set(CMAKE_SYSROOT "${ZQ_WASI_SYSROOT}")
+endif()
+
+# What the link needs, asked of clang: the C library and the builtins.
+set(zq_sysroot_flags)
+if(ZQ_WASI_SYSROOT)
+	set(zq_sysroot_flags "--sysroot=${ZQ_WASI_SYSROOT}")
+endif()
+foreach(query IN ITEMS -print-file-name=libc.a
+		"-rtlib=compiler-rt;-print-libgcc-file-name")
+	execute_process(COMMAND clang --target=${ZQ_CROSS_TARGET} ${zq_sysroot_flags} ${query}
+		OUTPUT_VARIABLE zq_found OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT IS_ABSOLUTE "${zq_found}" OR NOT EXISTS "${zq_found}")
+		message(FATAL_ERROR "wasm32-wasi.cmake: clang finds no ${zq_found} for "
+			"${ZQ_CROSS_TARGET}: install wasi-libc and libclang-rt-14-dev-wasm32 "
+			"(Debian), or name a sysroot with ZQ_WASI_SYSROOT")
+	endif()
+endforeach()
+
+# No C++ runtime: the programs need none, and the target has none.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -nostdlib++)
+
+# GNU binutils cannot read WebAssembly objects; LLVM's can, named
+# plainly or by clang's version (Debian: llvm).
+execute_process(COMMAND clang -dumpversion OUTPUT_VARIABLE zq_clang_version
+	OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "^[0-9]+" zq_clang_major "${zq_clang_version}")
+foreach(tool IN ITEMS ar nm ranlib objdump objcopy strip)
+	string(TOUPPER "${tool}" name)
+	find_program(CMAKE_${name} NAMES llvm-${tool} llvm-${tool}-${zq_clang_major}
+		NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+endforeach()
+
+find_program(ZQ_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${ZQ_NODE}" --no-warnings
+	"${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs")
