@@ -6,6 +6,7 @@
 #include "programs.h"
 #include "run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -122,7 +123,7 @@ TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 	std::vector<std::string> calls;
 	for (std::string line; std::getline(trace, line);)
 		calls.push_back(line.substr(0, line.rfind(" = ")));
-	std::remove(log.c_str());
+	(void)std::remove(log.c_str());
 	if (!calls.empty() && calls.back() == "proc_exit(0)")
 		calls.pop_back();
 
