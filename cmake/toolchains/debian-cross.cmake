@@ -11,8 +11,6 @@
 # with clang for that target instead, linking with the same toolchain.
 set(CMAKE_SYSTEM_NAME Linux)
 
-# try_compile projects read this file again, and need the target too.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET ZQ_CROSS_COMPILER)
 if(NOT ZQ_CROSS_TARGET)
 	message(FATAL_ERROR "debian-cross.cmake: name the target, e.g. "
 		"-DZQ_CROSS_TARGET=aarch64-linux-gnu")
@@ -29,24 +27,6 @@ foreach(pair IN LISTS zq_qemu_names)
 	endif()
 endforeach()
 
-if(ZQ_CROSS_COMPILER STREQUAL "clang")
-	set(CMAKE_C_COMPILER clang)
-	set(CMAKE_CXX_COMPILER clang++)
-	set(CMAKE_C_COMPILER_TARGET ${ZQ_CROSS_TARGET})
-	set(CMAKE_CXX_COMPILER_TARGET ${ZQ_CROSS_TARGET})
-	include(${CMAKE_CURRENT_LIST_DIR}/target-binutils.cmake)
-elseif(NOT ZQ_CROSS_COMPILER OR ZQ_CROSS_COMPILER STREQUAL "gcc")
-	set(CMAKE_C_COMPILER ${ZQ_CROSS_TARGET}-gcc)
-	set(CMAKE_CXX_COMPILER ${ZQ_CROSS_TARGET}-g++)
-else()
-	message(FATAL_ERROR "debian-cross.cmake: ZQ_CROSS_COMPILER is gcc or clang, "
-		"not ${ZQ_CROSS_COMPILER}")
-endif()
-
-set(CMAKE_FIND_ROOT_PATH /usr/${ZQ_CROSS_TARGET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${zq_qemu} -L /usr/${ZQ_CROSS_TARGET})

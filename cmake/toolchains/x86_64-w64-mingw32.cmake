@@ -13,35 +13,18 @@ if(NOT CMAKE_SYSTEM_NAME)
 endif()
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET ZQ_CROSS_COMPILER)
 if(NOT ZQ_CROSS_TARGET)
 	set(ZQ_CROSS_TARGET x86_64-w64-mingw32)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
+# clang links with lld, and does not find the library folder of
+# MinGW-w64's gcc (Debian names it <version>-win32): gcc says where.
 if(ZQ_CROSS_COMPILER STREQUAL "clang")
-	set(CMAKE_C_COMPILER clang)
-	set(CMAKE_CXX_COMPILER clang++)
-	set(CMAKE_C_COMPILER_TARGET ${ZQ_CROSS_TARGET})
-	set(CMAKE_CXX_COMPILER_TARGET ${ZQ_CROSS_TARGET})
-	# clang links with lld, and does not find the library folder of
-	# MinGW-w64's gcc (Debian names it <version>-win32): gcc says where.
 	execute_process(COMMAND ${ZQ_CROSS_TARGET}-gcc -print-libgcc-file-name
 		OUTPUT_VARIABLE zq_libgcc OUTPUT_STRIP_TRAILING_WHITESPACE
 		COMMAND_ERROR_IS_FATAL ANY)
 	get_filename_component(zq_gcc_libraries "${zq_libgcc}" DIRECTORY)
 	set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -L${zq_gcc_libraries}")
-	include(${CMAKE_CURRENT_LIST_DIR}/target-binutils.cmake)
-elseif(NOT ZQ_CROSS_COMPILER OR ZQ_CROSS_COMPILER STREQUAL "gcc")
-	set(CMAKE_C_COMPILER ${ZQ_CROSS_TARGET}-gcc)
-	set(CMAKE_CXX_COMPILER ${ZQ_CROSS_TARGET}-g++)
-else()
-	message(FATAL_ERROR "x86_64-w64-mingw32.cmake: ZQ_CROSS_COMPILER is gcc "
-		"or clang, not ${ZQ_CROSS_COMPILER}")
 endif()
-
-set(CMAKE_FIND_ROOT_PATH /usr/${ZQ_CROSS_TARGET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
