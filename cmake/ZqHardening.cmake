@@ -7,7 +7,6 @@
 include_guard(GLOBAL)
 
 include(CheckCXXSourceCompiles)
-include(CheckPIESupported)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 
 # Each hardening flag that the toolchain refuses is left out and named,
@@ -16,7 +15,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 set(zq_hardening_compile)
 set(zq_hardening_link)
 if(ZQ_HARDENING)
-	check_pie_supported(LANGUAGES CXX)
 	set(zq_wanted_compile -fstack-protector-strong -fstack-clash-protection)
 	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
 		list(APPEND zq_wanted_compile -fcf-protection=full)
