@@ -77,11 +77,6 @@ Elf inspect(char const *path)
 	return elf;
 }
 
-bool starts_with(std::string const &name, std::string const &prefix)
-{
-	return name.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Whether `name` ends in ".so" and a version of digits and dots, found
 // after `from`.
 bool versioned_so(std::string const &name, std::size_t from)

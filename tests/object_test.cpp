@@ -6,7 +6,6 @@
 #include "run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -20,11 +19,6 @@ namespace
 class Built : public testing::TestWithParam<Program>
 {
 };
-
-bool starts_with(std::string const &name, std::string const &prefix)
-{
-	return name.compare(0, prefix.size(), prefix) == 0;
-}
 
 bool is_stack_guard(std::string const &name)
 {
@@ -126,10 +120,7 @@ bool machine_for(std::string const &target, Machine *machine)
 	};
 	// clang-format on
 	std::string const cpu = target.substr(0, target.find('-'));
-	std::string system = target.substr(cpu.size());
-	for (auto &c : system)
-		c = static_cast<char>(
-		        std::tolower(static_cast<unsigned char>(c)));
+	std::string const system = lower(target.substr(cpu.size()));
 	bool const windows = system.find("mingw") != std::string::npos ||
 	                     system.find("windows") != std::string::npos ||
 	                     system.find("msys") != std::string::npos;

@@ -4,6 +4,7 @@
 
 #include "build.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <sstream>
@@ -25,6 +26,21 @@ inline std::vector<std::string> from_hex(char const *fields)
 		writes.push_back(bytes);
 	}
 	return writes;
+}
+
+// Whether `name` begins with `prefix`.
+inline bool starts_with(std::string const &name, std::string const &prefix)
+{
+	return name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// `text` in lower case, as Windows names DLLs in any case.
+inline std::string lower(std::string text)
+{
+	for (auto &c : text)
+		c = static_cast<char>(
+		        std::tolower(static_cast<unsigned char>(c)));
+	return text;
 }
 
 // Bytes as a tracer shows them: each as a \x escape of two hex digits.

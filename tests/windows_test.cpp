@@ -7,7 +7,6 @@
 #include "run.h"
 
 #include <algorithm>
-#include <cctype>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -24,15 +23,6 @@ struct Pe {
 	unsigned long dll_characteristics = 0;
 	std::map<std::string, std::vector<std::string>> imports; // DLL to names
 };
-
-std::string lower(std::string text)
-{
-	std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-		return static_cast<char>(
-		        std::tolower(static_cast<unsigned char>(c)));
-	});
-	return text;
-}
 
 Pe inspect(char const *path)
 {
