@@ -9,10 +9,10 @@
 # releases named in its vendor field, "zq": {"releases": [...]}; none
 # named means every release.
 #
-# usage: cmake -P .ci/lanes.cmake (from the top of the tree)
+# usage: cmake -P .ci/lanes.cmake
 cmake_minimum_required(VERSION 3.20)
 
-file(READ CMakePresets.json json)
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../CMakePresets.json" json)
 
 # Sets `var` to the index of configure preset `name`.
 function(configure_index var name)
