@@ -27,12 +27,14 @@ bool is_stack_guard(std::string const &name)
 }
 
 // Symbols that the linker itself defines: for position-independent code,
-// and WebAssembly's stack pointer.
+// and WebAssembly's stack pointer and function table (clang 19 names the
+// table in every object).
 bool is_linker_made(std::string const &name)
 {
 	return name.empty() || name == "_GLOBAL_OFFSET_TABLE_" ||
 	       name == ".TOC." || name == "_gp_disp" ||
-	       name == "__gnu_local_gp" || name == "__stack_pointer";
+	       name == "__gnu_local_gp" || name == "__stack_pointer" ||
+	       name == "__indirect_function_table";
 }
 
 bool is_sanitizer(std::string const &name)
