@@ -118,6 +118,8 @@ bool machine_for(std::string const &target, Machine *machine)
 		{"m68k",        {"ELF", 4, 32, true}},
 		{"alpha",       {"ELF", 0x9026, 64, false}},
 		{"hppa",        {"ELF", 15, 32, true}},
+		{"sh4",         {"ELF", 42, 32, false}},
+		{"loongarch64", {"ELF", 258, 64, false}},
 		{"wasm32",      {"WASM", 1, 32, false}},
 	};
 	// clang-format on
