@@ -16,6 +16,13 @@ set(zq_hardening_compile)
 set(zq_hardening_link)
 if(ZQ_HARDENING)
 	set(zq_wanted_compile -fstack-protector-strong -fstack-clash-protection)
+	# A wasi-libc that has a guard (Debian 13's) seeds it with random_get,
+	# a capability that the modules would import for that alone.
+	if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+		list(REMOVE_ITEM zq_wanted_compile -fstack-protector-strong)
+		message(WARNING "-fstack-protector-strong is left out for WASI: "
+			"wasi-libc's guard would make the modules import random_get.")
+	endif()
 	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
 		list(APPEND zq_wanted_compile -fcf-protection=full)
 	endif()

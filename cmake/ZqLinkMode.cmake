@@ -6,18 +6,34 @@
 # checks a program is static.
 include_guard(GLOBAL)
 
+include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 set(zq_check_static "${CMAKE_CURRENT_LIST_DIR}/ZqCheckStatic.cmake")
 
 # CMake's own check takes a linker that warns and ignores -pie (wasm-ld)
-# for one that links PIE: the flag must also link cleanly.
+# for one that links PIE: the flag must also link cleanly.  A PIE that
+# needs text relocations (sh4's start files have them) is not taken: its
+# code is writable while the loader relocates it, which defeats much of
+# what PIE is for.  -z text makes the linker refuse such a PIE.
 set(zq_pie OFF)
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
 	zq_accepted_flags(zq_pie_link LINK -pie)
 	if(CMAKE_CXX_LINK_PIE_SUPPORTED AND zq_pie_link)
-		set(zq_pie ON)
+		list(JOIN CMAKE_CXX_COMPILE_OPTIONS_PIE " " CMAKE_REQUIRED_FLAGS)
+		set(CMAKE_REQUIRED_LINK_OPTIONS ${CMAKE_CXX_LINK_OPTIONS_PIE} LINKER:-z,text)
+		set(CMAKE_REQUIRED_QUIET ON)
+		check_cxx_source_compiles("${zq_probe_program}" ZQ_PIE_WITHOUT_TEXTREL
+			FAIL_REGEX ${zq_diagnostics})
+		unset(CMAKE_REQUIRED_FLAGS)
+		unset(CMAKE_REQUIRED_LINK_OPTIONS)
+		if(ZQ_PIE_WITHOUT_TEXTREL)
+			set(zq_pie ON)
+		else()
+			message(WARNING "A PIE needs text relocations here: the programs "
+				"are not position-independent.")
+		endif()
 	endif()
 endif()
 

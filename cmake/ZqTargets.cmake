@@ -1,8 +1,17 @@
 # SPDX-License-Identifier: ISC
 # The options of the project's targets, from the modules that chose them:
 # ZqCompileOptions, ZqHardening, ZqLinkMode and ZqWindows.  Sets
-# zq_hardening_options(), zq_target_options() and zq_program_options().
+# zq_hardening_options(), zq_target_options() and zq_program_options(),
+# and for WASI CMAKE_EXECUTABLE_SUFFIX.
 include_guard(GLOBAL)
+
+# WASI modules are named .wasm.  CMake 3.31 has a WASI platform of its
+# own, which leaves the suffix empty and is taken before the project's:
+# set here, after every Platform file, it names the targets, the install
+# list and the build description alike.
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+	set(CMAKE_EXECUTABLE_SUFFIX .wasm)
+endif()
 
 # Hardening for any target of the build, third-party ones included, linked
 # position-independent where the programs are.

@@ -12,7 +12,9 @@
 #   ZQ_TOOLCHAIN_CET             whether -fcf-protection=full marks code for
 #       IBT and SHSTK (x86 only);
 #   ZQ_TOOLCHAIN_FORTIFIES       whether it fortifies by itself when
-#       optimising, so that a build need not ask.
+#       optimising, so that a build need not ask;
+#   ZQ_TOOLCHAIN_UCRT            whether its C runtime is Windows' UCRT, as
+#       MinGW-w64's headers say (_UCRT), not msvcrt.dll.
 # Each compile probe passes with -Werror alone: a flag that the target
 # ignores with a warning gives nothing.
 include_guard(GLOBAL)
@@ -83,3 +85,13 @@ int main()
 	return 0;
 }
 ]] -O2)
+zq_probe_compiles(ZQ_TOOLCHAIN_UCRT [[
+#include <stdlib.h>
+#ifndef _UCRT
+#error not UCRT
+#endif
+int main()
+{
+	return 0;
+}
+]])

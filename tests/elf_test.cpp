@@ -24,7 +24,8 @@ struct Elf {
 	std::vector<std::string> needed;
 	std::map<std::string, std::string> segments; // type to flags: RW, R E
 	bool bind_now = false;
-	std::string x86_features; // from the property note: "IBT, SHSTK"
+	bool text_relocations = false; // TEXTREL: the loader writes the code
+	std::string x86_features;      // from the property note: "IBT, SHSTK"
 };
 
 // What is between `open` and the `close` that follows it in `line`.
@@ -63,6 +64,10 @@ Elf inspect(char const *path)
 		    (line.find("(FLAGS_1)") != std::string::npos &&
 		     line.find(" NOW") != std::string::npos))
 			elf.bind_now = true;
+		if (line.find("(TEXTREL)") != std::string::npos ||
+		    (line.find("(FLAGS)") != std::string::npos &&
+		     line.find("TEXTREL") != std::string::npos))
+			elf.text_relocations = true;
 		// Program headers: type, five numbers, flags (which may hold
 		// spaces), alignment.
 		if (w.size() >= 8 && w[1].rfind("0x", 0) == 0 &&
@@ -160,9 +165,11 @@ struct Witness {
 	char const *what;
 };
 
+// A PIE whose code the loader relocates has it writable meanwhile, which
+// defeats much of what PIE is for.
 bool is_pie(Elf const &elf)
 {
-	return elf.type == "DYN";
+	return elf.type == "DYN" && !elf.text_relocations;
 }
 
 bool has_relro(Elf const &elf)
@@ -193,7 +200,7 @@ bool marked_for_ibt_and_shstk(Elf const &elf)
 // whether this toolchain can keep it at all.
 // clang-format off
 Witness const witnesses[] = {
-	{"pie",         build::toolchain_pie_program,         is_pie,                   "position-independent"},
+	{"pie",         build::toolchain_pie_program,         is_pie,                   "position-independent, with no text relocation"},
 	{"relro",       build::toolchain_relro_program,       has_relro,                "a GNU_RELRO segment"},
 	{"bind_now",    build::toolchain_now_program,         binds_now,                "bound at start (full RELRO)"},
 	{"noexecstack", build::toolchain_noexecstack_program, stack_not_executable,     "a stack that is not executable"},
@@ -248,6 +255,33 @@ INSTANTIATE_TEST_SUITE_P(Programs, Hardened,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(given_witnesses())),
                          Named());
+
+// Whether the toolchain links a PIE only with text relocations, as sh4's
+// start files make it: then the programs are not PIE.
+bool pie_has_text_relocations()
+{
+	if (!build::hardened || *build::toolchain_pie_program == '\0')
+		return false;
+	Elf const probe = inspect(build::toolchain_pie_program);
+	return probe.type == "DYN" && probe.text_relocations;
+}
+
+class NotPie : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NotPie);
+
+TEST_P(NotPie, WhereAPieHasTextRelocations)
+{
+	Elf const elf = inspect(GetParam().path);
+	ASSERT_EQ(elf.error, "");
+	EXPECT_EQ(elf.type, "EXEC");
+	EXPECT_FALSE(elf.text_relocations);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+        Programs, NotPie,
+        testing::ValuesIn(programs_where(pie_has_text_relocations())), Named());
 
 bool has_guarded_frame(Program const &program)
 {

@@ -27,12 +27,14 @@ bool is_stack_guard(std::string const &name)
 }
 
 // Symbols that the linker itself defines: for position-independent code,
-// and WebAssembly's stack pointer.
+// and WebAssembly's stack pointer and function table (clang 19 names the
+// table in every object).
 bool is_linker_made(std::string const &name)
 {
 	return name.empty() || name == "_GLOBAL_OFFSET_TABLE_" ||
 	       name == ".TOC." || name == "_gp_disp" ||
-	       name == "__gnu_local_gp" || name == "__stack_pointer";
+	       name == "__gnu_local_gp" || name == "__stack_pointer" ||
+	       name == "__indirect_function_table";
 }
 
 bool is_sanitizer(std::string const &name)
@@ -116,6 +118,8 @@ bool machine_for(std::string const &target, Machine *machine)
 		{"m68k",        {"ELF", 4, 32, true}},
 		{"alpha",       {"ELF", 0x9026, 64, false}},
 		{"hppa",        {"ELF", 15, 32, true}},
+		{"sh4",         {"ELF", 42, 32, false}},
+		{"loongarch64", {"ELF", 258, 64, false}},
 		{"wasm32",      {"WASM", 1, 32, false}},
 	};
 	// clang-format on

@@ -95,6 +95,14 @@ TEST_P(Module, ImportsOnlyFdWriteAndProcExit)
 	                                 "wasi_snapshot_preview1.proc_exit"}));
 }
 
+// WebAssembly modules are known by their name, which CMake's own WASI
+// platform leaves off.
+TEST_P(Module, IsNamedWasm)
+{
+	std::string const path = GetParam().path;
+	EXPECT_EQ(path.substr(path.find_last_of("/.")), ".wasm") << path;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Module, testing::ValuesIn(programs),
                          Named());
 

@@ -100,6 +100,29 @@ TEST_P(Windows, HasAslrAndDep)
 	EXPECT_NE(pe.dll_characteristics & 0x100U, 0U) << "no NX_COMPAT";
 }
 
+// The C runtime that MinGW-w64's headers were made for, as they say
+// (_UCRT): UCRT's api-ms-win-crt-* set, else msvcrt.dll.
+bool is_the_headers_runtime(std::string const &dll)
+{
+	return build::toolchain_ucrt ? starts_with(dll, "api-ms-win-crt-")
+	                             : dll == "msvcrt.dll";
+}
+
+// One C runtime, the headers' own: a second beside it would bring a heap
+// and a table of descriptors of its own.
+TEST_P(Windows, ImportsTheCRuntimeOfItsHeaders)
+{
+	Pe const pe = inspect(GetParam().path);
+	ASSERT_EQ(pe.error, "");
+	EXPECT_TRUE(std::any_of(
+	        pe.imports.begin(), pe.imports.end(),
+	        [](auto const &i) { return is_the_headers_runtime(i.first); }));
+	for (auto const &import : pe.imports)
+		EXPECT_TRUE(!is_c_runtime(import.first) ||
+		            is_the_headers_runtime(import.first))
+		        << import.first;
+}
+
 INSTANTIATE_TEST_SUITE_P(Programs, Windows, testing::ValuesIn(programs),
                          Named());
 

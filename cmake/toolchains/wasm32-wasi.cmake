@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: ISC
 # WebAssembly: the programs as WASI command modules, built with clang and
 # lld (wasm-ld) against Debian's wasi-libc, with compiler-rt's builtins
-# (Debian: clang, lld, wasi-libc, libclang-rt-14-dev-wasm32) and no C++
-# runtime, and run under node's node:wasi by the project's own runner,
-# cmake/toolchains/wasi-run.mjs (Debian: nodejs).  ZQ_WASI_SYSROOT names
-# another WASI sysroot (wasi-sdk's, say); by default clang's own is used,
-# and checked for the C library and the builtins.
+# (Debian: clang, lld, wasi-libc, libclang-rt-N-dev-wasm32 for clang N)
+# and no C++ runtime, and run under node's node:wasi by the project's own
+# runner, cmake/toolchains/wasi-run.mjs (Debian: nodejs).
+# ZQ_WASI_SYSROOT names another WASI sysroot (wasi-sdk's, say); by default
+# clang's own is used, and checked for the C library and the builtins.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 list(APPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
@@ -22,6 +22,11 @@ if(ZQ_WASI_SYSROOT)
 	set(CMAKE_SYSROOT "${ZQ_WASI_SYSROOT}")
 endif()
 
+# clang's major version names Debian's builtins and LLVM's binutils.
+execute_process(COMMAND clang -dumpversion OUTPUT_VARIABLE zq_clang_version
+	OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "^[0-9]+" zq_clang_major "${zq_clang_version}")
+
 # What the link needs, asked of clang: the C library and the builtins.
 set(zq_sysroot_flags)
 if(ZQ_WASI_SYSROOT)
@@ -34,8 +39,9 @@ foreach(query IN ITEMS -print-file-name=libc.a
 		COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT IS_ABSOLUTE "${zq_found}" OR NOT EXISTS "${zq_found}")
 		message(FATAL_ERROR "wasm32-wasi.cmake: clang finds no ${zq_found} for "
-			"${ZQ_CROSS_TARGET}: install wasi-libc and libclang-rt-14-dev-wasm32 "
-			"(Debian), or name a sysroot with ZQ_WASI_SYSROOT")
+			"${ZQ_CROSS_TARGET}: install wasi-libc and "
+			"libclang-rt-${zq_clang_major}-dev-wasm32 (Debian), or name a "
+			"sysroot with ZQ_WASI_SYSROOT")
 	endif()
 endforeach()
 
@@ -44,9 +50,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -nostdlib++)
 
 # GNU binutils cannot read WebAssembly objects; LLVM's can, named
 # plainly or by clang's version (Debian: llvm).
-execute_process(COMMAND clang -dumpversion OUTPUT_VARIABLE zq_clang_version
-	OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX MATCH "^[0-9]+" zq_clang_major "${zq_clang_version}")
 foreach(tool IN ITEMS ar nm ranlib objdump objcopy strip)
 	string(TOUPPER "${tool}" name)
 	find_program(CMAKE_${name} NAMES llvm-${tool} llvm-${tool}-${zq_clang_major}

@@ -3,7 +3,8 @@
 # msvcrt.dll, run under wine (Debian: wine, wine64).  Wine makes its
 # prefix (WINEPREFIX, else ~/.wine) on its first start, which takes a few
 # seconds and writes to standard error; the test suite sets wine up for
-# itself.  ZQ_CROSS_TARGET, if given, is the MinGW-w64 triple;
+# itself.  ZQ_CROSS_TARGET, if given, is the MinGW-w64 triple: Debian 13's
+# g++-mingw-w64-ucrt64 is x86_64-w64-mingw32ucrt, whose runtime is UCRT;
 # -DZQ_CROSS_COMPILER=clang compiles with clang and links with lld
 # (Debian: clang, lld), with MinGW-w64's headers and libraries.
 # Windows, unless told otherwise: -DCMAKE_SYSTEM_NAME=MSYS tries CMake's
