@@ -2,11 +2,12 @@
 // Each program started as a process, under every condition a caller may
 // give it: the bytes on standard output, standard error and the end.
 
+#include "build.h"
 #include "programs.h"
 #include "run.h"
 
-#include <csignal>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
 #include <tuple>
 #include <vector>

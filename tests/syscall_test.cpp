@@ -8,6 +8,7 @@
 #include "programs.h"
 #include "run.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>

@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ios>
 #include <iterator>
-#include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <tuple>
 #include <vector>

@@ -7,8 +7,8 @@
 
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string>
 #include <unistd.h>
 
