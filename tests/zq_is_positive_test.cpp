@@ -12,7 +12,8 @@
 #include <string>
 #include <unistd.h>
 
-void zq_is_positive(int value);
+// The program's own routine, linked from its object: never static.
+void zq_is_positive(int value); // NOLINT(misc-use-internal-linkage)
 
 namespace
 {
