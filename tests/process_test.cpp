@@ -6,6 +6,7 @@
 #include "programs.h"
 #include "run.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string>
@@ -17,7 +18,7 @@ namespace
 
 // What the test sees on standard output: all of the program's bytes, or
 // nothing where they cannot be read back.
-enum class Seen { bytes, nothing };
+enum class Seen : std::uint8_t { bytes, nothing };
 
 struct Ending {
 	int exit_status; // -1 when ended by a signal
