@@ -129,6 +129,7 @@ TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 		calls.pop_back();
 
 	std::vector<std::string> expected;
+	expected.reserve(program.writes.size());
 	for (auto const &bytes : program.writes)
 		expected.push_back("fd_write(1, [\"" + hex_escaped(bytes) +
 		                   "\"], 1)");

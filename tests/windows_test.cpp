@@ -259,6 +259,7 @@ TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 		}
 	}
 	std::vector<unsigned long> expected;
+	expected.reserve(program.writes.size());
 	for (auto const &bytes : program.writes)
 		expected.push_back(bytes.size());
 	EXPECT_EQ(counts, expected);
