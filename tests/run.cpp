@@ -168,7 +168,7 @@ Outcome run(std::string const &path, Start const &start)
 	                               &attributes, argv.data(), envp.data());
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
-	for (int fd : {error, out})
+	for (int const fd : {error, out})
 		if (fd >= 0)
 			close(fd);
 
