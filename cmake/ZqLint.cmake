@@ -10,6 +10,16 @@ if(NOT CMAKE_EXPORT_COMPILE_COMMANDS)
 	message(FATAL_ERROR "ZQ_LINT=ON needs CMAKE_EXPORT_COMPILE_COMMANDS=ON")
 endif()
 
+# cppcheck 2.11 and later follow only some branches unless told to follow
+# all, and report that they stopped; older ones know no such option.
+execute_process(COMMAND "${ZQ_CPPCHECK}" --check-level=exhaustive -q
+	"${PROJECT_SOURCE_DIR}/bench/empty.cpp"
+	RESULT_VARIABLE zq_cppcheck_levels OUTPUT_QUIET ERROR_QUIET)
+set(zq_cppcheck_level)
+if(zq_cppcheck_levels EQUAL 0)
+	set(zq_cppcheck_level --check-level=exhaustive)
+endif()
+
 set(zq_programs sign_marks/zq_is_positive.cpp greeting/zq_hello_73.cpp)
 file(GLOB zq_test_sources RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/tests/*.cpp")
@@ -20,10 +30,12 @@ add_custom_target(lint
 		${zq_programs} ${zq_test_sources} ${zq_test_headers}
 	COMMAND "${ZQ_CLANG_TIDY}" --quiet -p "${PROJECT_BINARY_DIR}"
 		${zq_programs} ${zq_test_sources}
-	COMMAND "${ZQ_CPPCHECK}" --enable=all --inconclusive --std=c++17
+	COMMAND "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
+		--enable=all --inconclusive --std=c++17
 		--error-exitcode=1 --suppress=missingIncludeSystem -q ${zq_programs}
 	# gtest's macros defeat cppcheck's style rules.
-	COMMAND "${ZQ_CPPCHECK}" --project=${PROJECT_BINARY_DIR}/compile_commands.json
+	COMMAND "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
+		--project=${PROJECT_BINARY_DIR}/compile_commands.json
 		--file-filter=*tests/* --library=googletest
 		--enable=warning,performance,portability --inconclusive
 		--error-exitcode=1 --suppress=missingIncludeSystem

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: ISC
+#include <stddef.h>
 #include <unistd.h>
 
 /*

@@ -4,10 +4,12 @@
 // gives probe programs of its own, asked apart from the build's choices.
 // Built for ELF builds alone.
 
+#include "build.h"
 #include "programs.h"
 #include "run.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>

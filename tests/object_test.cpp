@@ -2,12 +2,15 @@
 // What any build's programs are, read from the files themselves: the
 // machine that their headers name, and what their own objects call.
 
+#include "build.h"
 #include "programs.h"
 #include "run.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ios>
 #include <iterator>
 #include <ostream>
 #include <string>

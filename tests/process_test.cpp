@@ -2,11 +2,13 @@
 // Each program started as a process, under every condition a caller may
 // give it: the bytes on standard output, standard error and the end.
 
+#include "build.h"
 #include "programs.h"
 #include "run.h"
 
-#include <csignal>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -16,7 +18,7 @@ namespace
 
 // What the test sees on standard output: all of the program's bytes, or
 // nothing where they cannot be read back.
-enum class Seen { bytes, nothing };
+enum class Seen : std::uint8_t { bytes, nothing };
 
 struct Ending {
 	int exit_status; // -1 when ended by a signal

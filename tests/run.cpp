@@ -4,15 +4,19 @@
 #include "build.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sstream>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // POSIX leaves this declaration to the program.
 extern char **environ; // NOLINT(readability-redundant-declaration)
@@ -157,12 +161,14 @@ Outcome run(std::string const &path, Start const &start)
 	posix_spawnattr_setsigdefault(&attributes, &defaults);
 	posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-	pid_t pid = -1;
+	// <spawn.h> gives pid_t; the check wants whichever of glibc's headers
+	// happened to define it first.
+	pid_t pid = -1; // NOLINT(misc-include-cleaner)
 	int const failed = posix_spawn(&pid, path.c_str(), &actions,
 	                               &attributes, argv.data(), envp.data());
 	posix_spawn_file_actions_destroy(&actions);
 	posix_spawnattr_destroy(&attributes);
-	for (int fd : {error, out})
+	for (int const fd : {error, out})
 		if (fd >= 0)
 			close(fd);
 

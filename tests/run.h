@@ -2,13 +2,14 @@
 #ifndef ZQ_TESTS_RUN_H
 #define ZQ_TESTS_RUN_H
 
+#include <cstdint>
 #include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
 
 // Where the started program's standard output goes.
-enum class Output {
+enum class Output : std::uint8_t {
 	pipe,        // a pipe the test reads
 	file,        // a regular file, read back after the run
 	closed,      // descriptor 1 closed
@@ -16,7 +17,7 @@ enum class Output {
 	broken_pipe, // a pipe whose reading end is already closed
 };
 
-enum class Environment {
+enum class Environment : std::uint8_t {
 	inherited,
 	empty,
 	assorted, // variables that commonly change a tool's behaviour

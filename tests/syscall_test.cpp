@@ -8,6 +8,7 @@
 #include "programs.h"
 #include "run.h"
 
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@ namespace
 std::vector<std::string> traced_writes(Program const &program)
 {
 	std::vector<std::string> calls;
+	calls.reserve(program.writes.size());
 	for (auto const &bytes : program.writes)
 		calls.push_back("write(1, \"" + hex_escaped(bytes) + "\", " +
 		                std::to_string(bytes.size()) + ")");

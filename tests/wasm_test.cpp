@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <ios>
 #include <iterator>
-#include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -136,6 +137,7 @@ TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 		calls.pop_back();
 
 	std::vector<std::string> expected;
+	expected.reserve(program.writes.size());
 	for (auto const &bytes : program.writes)
 		expected.push_back("fd_write(1, [\"" + hex_escaped(bytes) +
 		                   "\"], 1)");

@@ -3,10 +3,12 @@
 // trace shows them run: what they import, how they are hardened, and the
 // WriteFile calls of their own code.  Built for Windows builds alone.
 
+#include "build.h"
 #include "programs.h"
 #include "run.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -280,6 +282,7 @@ TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 		}
 	}
 	std::vector<unsigned long> expected;
+	expected.reserve(program.writes.size());
 	for (auto const &bytes : program.writes)
 		expected.push_back(bytes.size());
 	EXPECT_EQ(counts, expected);

@@ -7,12 +7,13 @@
 
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <string>
 #include <unistd.h>
 
-void zq_is_positive(int value);
+// The program's own routine, linked from its object: never static.
+void zq_is_positive(int value); // NOLINT(misc-use-internal-linkage)
 
 namespace
 {
