@@ -265,14 +265,14 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Guarded);
 // diagnostic, a hardened program's guarded frame carries the guard.
 TEST_P(Guarded, FrameWhereTheToolchainCan)
 {
-	Listing const l = list(build::nm, {"-P", "-u", GetParam().object});
-	ASSERT_EQ(l.error, "");
-	EXPECT_TRUE(std::any_of(
-	        l.words.begin(), l.words.end(),
-	        [](std::vector<std::string> const &w) {
-		        return !w.empty() && (w[0] == "__stack_chk_fail" ||
-		                              w[0] == "__stack_chk_fail_local");
-	        }));
+	Names const undefined = undefined_symbols(
+	        list(build::nm, {"-P", "-u", GetParam().object}));
+	ASSERT_EQ(undefined.error, "");
+	EXPECT_TRUE(std::any_of(undefined.names.begin(), undefined.names.end(),
+	                        [](std::string const &name) {
+		                        return name == "__stack_chk_fail" ||
+		                               name == "__stack_chk_fail_local";
+	                        }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Guarded,

@@ -194,16 +194,10 @@ Outcome run(std::string const &path, Start const &start)
 	return outcome;
 }
 
-Listing list(std::string const &tool, std::vector<std::string> const &args)
+Listing listing_of(std::string const &text)
 {
 	Listing listing;
-	Outcome const o =
-	        run(tool, {args, Environment::inherited, Output::pipe});
-	if (o.exit_status != 0) {
-		listing.error = tool + " failed: " + o.err;
-		return listing;
-	}
-	std::istringstream lines(o.out);
+	std::istringstream lines(text);
 	for (std::string line; std::getline(lines, line);) {
 		std::istringstream words(line);
 		std::vector<std::string> w;
@@ -213,6 +207,47 @@ Listing list(std::string const &tool, std::vector<std::string> const &args)
 		listing.words.push_back(w);
 	}
 	return listing;
+}
+
+Listing list(std::string const &tool, std::vector<std::string> const &args)
+{
+	Outcome const o =
+	        run(tool, {args, Environment::inherited, Output::pipe});
+	if (o.exit_status != 0)
+		return {tool + " failed: " + o.err, {}, {}};
+	return listing_of(o.out);
+}
+
+namespace
+{
+
+// U, or w and v for weak symbols, which bind just the same when found.
+bool is_undefined(std::string const &type)
+{
+	return type == "U" || type == "w" || type == "v";
+}
+
+} // namespace
+
+Names undefined_symbols(Listing const &nm)
+{
+	Names symbols{nm.error, {}};
+	for (std::size_t i = 0; i < nm.lines.size() && symbols.error.empty();
+	     ++i) {
+		// "name type", and llvm-nm's "value size" after; some targets
+		// have a symbol without a name.
+		std::vector<std::string> const &w = nm.words[i];
+		std::size_t const type =
+		        w.size() > 1 && is_undefined(w[1]) ? 1 : 0;
+		if (w.empty() || !is_undefined(w[type]) || w.size() > type + 3)
+			symbols.error =
+			        "not an undefined symbol: " + nm.lines[i];
+		else
+			symbols.names.push_back(type == 1 ? w[0] : "");
+	}
+	if (symbols.error.empty() && symbols.names.empty())
+		symbols.error = "nm listed no undefined symbol";
+	return symbols;
 }
 
 std::vector<std::string> program_command(std::string const &path)

@@ -61,8 +61,21 @@ struct Listing {
 	std::vector<std::vector<std::string>> words;
 };
 
+// `text` as a Listing, with no error.
+Listing listing_of(std::string const &text);
+
 // Runs `tool` (a path) with `args`, as run() does, and lists its output.
 Listing list(std::string const &tool, std::vector<std::string> const &args);
+
+// A parse of a tool's output: what it read, and, when it read nothing or
+// met what it does not know, why not.
+struct Names {
+	std::string error;
+	std::vector<std::string> names;
+};
+
+// The symbols that `nm -P -u` lists, some targets' nameless one as "".
+Names undefined_symbols(Listing const &nm);
 
 // `name` in the suite's scratch folder.  Not TMPDIR: the programs and
 // their emulator see the environment they would anywhere (wine, for one,
