@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -269,6 +270,95 @@ Outcome run_program(std::string const &path, Start const &start)
 	return run(command.front(), through);
 }
 
+namespace
+{
+
+bool is_call(std::string const &text)
+{
+	std::size_t const open = text.find('(');
+	return open > 0 && open != std::string::npos &&
+	       text.find_first_not_of(
+	               "abcdefghijklmnopqrstuvwxyz0123456789_") == open;
+}
+
+// A finished call without its result, "= 1" or "= -1 EPIPE (...)".
+std::string without_result(std::string const &call)
+{
+	std::string shown = call.substr(0, call.rfind(" = "));
+	shown.erase(shown.find_last_not_of(' ') + 1);
+	return shown;
+}
+
+// What strace writes between the calls: "+++ exited with 0 +++",
+// "+++ killed by SIGPIPE +++", "--- SIGPIPE {si_signo=SIGPIPE, ...} ---".
+bool is_note(std::string const &text)
+{
+	std::string const mark = text.substr(0, 3);
+	return (mark == "+++" || mark == "---") && text.size() >= 8 &&
+	       text[3] == ' ' &&
+	       text.compare(text.size() - 4, 4, " " + mark) == 0;
+}
+
+} // namespace
+
+Names strace_calls(std::string const &log)
+{
+	static std::string const unfinished = " <unfinished ...>";
+	static std::string const resumed = " resumed>";
+	Names parsed;
+	// Each process's call begun and not yet resumed; one that an exit
+	// cuts short was still made, and stays as it was begun.
+	std::map<std::string, std::size_t> pending;
+	std::istringstream lines(log);
+	for (std::string line; std::getline(lines, line);) {
+		std::size_t const digits = line.find_first_not_of("0123456789");
+		std::size_t const text =
+		        digits == 0 ? 0 : line.find_first_not_of(' ', digits);
+		if (digits == std::string::npos || text == std::string::npos ||
+		    (digits > 0 && text == digits)) {
+			parsed.error = "not a line of strace: " + line;
+			return parsed;
+		}
+		std::string const pid = line.substr(0, digits);
+		std::string const rest = line.substr(text);
+		auto const begun = pending.find(pid);
+		std::size_t const name_end = rest.find(resumed);
+		bool const cut =
+		        rest.size() > unfinished.size() &&
+		        rest.compare(rest.size() - unfinished.size(),
+		                     unfinished.size(), unfinished) == 0;
+		if (is_note(rest))
+			continue;
+		if (rest.rfind("<... ", 0) == 0 &&
+		    name_end != std::string::npos) {
+			std::string const name = rest.substr(5, name_end - 5);
+			if (begun == pending.end() ||
+			    parsed.names[begun->second].rfind(name + "(", 0) !=
+			            0) {
+				parsed.error = "resumed, never begun: " + line;
+				return parsed;
+			}
+			std::string &call = parsed.names[begun->second];
+			call += rest.substr(name_end + resumed.size());
+			call = without_result(call);
+			pending.erase(begun);
+		} else if (is_call(rest) && cut && begun == pending.end()) {
+			pending[pid] = parsed.names.size();
+			parsed.names.push_back(rest.substr(
+			        0, rest.size() - unfinished.size()));
+		} else if (is_call(rest) &&
+		           rest.find(" = ") != std::string::npos) {
+			parsed.names.push_back(without_result(rest));
+		} else {
+			parsed.error = "not a call strace logs: " + line;
+			return parsed;
+		}
+	}
+	if (parsed.names.empty())
+		parsed.error = "strace logged no call";
+	return parsed;
+}
+
 Trace trace(std::string const &path, Output output)
 {
 	Trace result;
@@ -292,28 +382,11 @@ Trace trace(std::string const &path, Output output)
 		        "strace cannot trace here: " + result.outcome.err;
 		return result;
 	}
-	std::size_t begin = 0;
-	while (begin < text.size()) {
-		std::size_t end = text.find('\n', begin);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string line = text.substr(begin, end - begin);
-		begin = end + 1;
-		// Drop the process id that -f puts first, and the result.
-		std::size_t const call = line.find_first_not_of("0123456789 ");
-		std::size_t const result_at = line.rfind(" = ");
-		if (call == std::string::npos)
-			continue;
-		line = line.substr(call, result_at == std::string::npos
-		                                 ? std::string::npos
-		                                 : result_at - call);
-		line.erase(line.find_last_not_of(' ') + 1);
-		result.calls.push_back(line);
-	}
+	result.calls = strace_calls(text);
 	return result;
 }
 
-std::vector<std::string> writes(Trace const &trace)
+std::vector<std::string> writes(std::vector<std::string> const &calls)
 {
 	static char const *const names[] = {
 	        "write",           "writev",
@@ -325,7 +398,7 @@ std::vector<std::string> writes(Trace const &trace)
 	        "copy_file_range", "process_vm_writev",
 	};
 	std::vector<std::string> found;
-	for (auto const &call : trace.calls) {
+	for (auto const &call : calls) {
 		std::string const name = call.substr(0, call.find('('));
 		for (char const *n : names)
 			if (name == n)

@@ -100,17 +100,22 @@ std::vector<std::string> program_command(std::string const &path);
 // Starts a built program as run() does, through program_command().
 Outcome run_program(std::string const &path, Start const &start);
 
+// The calls in a log of `strace -f`, as "name(args)" with the result
+// dropped, in the order they began: a call that another process's line
+// split in two is joined again.
+Names strace_calls(std::string const &log);
+
 struct Trace {
-	std::string skip_reason;        // non-empty when tracing was impossible
-	Outcome outcome;                // of the traced program
-	std::vector<std::string> calls; // "name(args)", result dropped
+	std::string skip_reason; // non-empty when tracing was impossible
+	Outcome outcome;         // of the traced program
+	Names calls;
 };
 
 // Runs the built program `path` once under strace.
 Trace trace(std::string const &path, Output output);
 
-// The calls of a trace that can write data anywhere: to a descriptor, a
-// socket or another process.
-std::vector<std::string> writes(Trace const &trace);
+// The calls that can write data anywhere: to a descriptor, a socket or
+// another process.
+std::vector<std::string> writes(std::vector<std::string> const &calls);
 
 #endif
