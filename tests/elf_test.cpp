@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -381,20 +382,98 @@ class Marked : public testing::TestWithParam<Program>
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Marked);
 
+// The first instruction of each function that `objdump -d` shows, but
+// the compiler's own pieces, named with a dot (main.cold), which no
+// branch enters from elsewhere.
+struct Entries {
+	std::string error;
+	std::map<std::string, std::string> first;
+};
+
+Entries entries(Listing const &l)
+{
+	Entries code{l.error, {}};
+	std::string function;
+	for (std::size_t i = 0; i < l.lines.size(); ++i) {
+		std::vector<std::string> const &w = l.words[i];
+		// "0000000000000000 <main>:" heads a function, and each of
+		// its lines is "   0:\t<bytes>\t<instruction>" (llvm-objdump:
+		// "0: <bytes>\t<instruction>").
+		if (w.size() == 2 && starts_with(w[1], "<") &&
+		    w[1].size() > 3 &&
+		    w[1].compare(w[1].size() - 2, 2, ">:") == 0) {
+			function = w[1].substr(1, w[1].size() - 3);
+			continue;
+		}
+		std::string const &line = l.lines[i];
+		bool const address =
+		        !w.empty() && w[0].size() > 1 &&
+		        w[0].find_first_not_of("0123456789abcdef") ==
+		                w[0].size() - 1 &&
+		        w[0].back() == ':';
+		std::size_t const text =
+		        address ? line.find('\t', line.find(':') + 2)
+		                : std::string::npos;
+		if (function.empty() || text == std::string::npos)
+			continue;
+		if (function.find('.') == std::string::npos) {
+			std::istringstream instruction(line.substr(text + 1));
+			instruction >> code.first[function];
+		}
+		function.clear();
+	}
+	if (code.error.empty() && code.first.empty())
+		code.error = "objdump disassembled no function";
+	return code;
+}
+
+TEST(ObjdumpCode, EachFunctionsFirstInstruction)
+{
+	using Firsts = std::map<std::string, std::string>;
+	std::string const head = "\nzq.o:     file format elf64-x86-64\n\n\n"
+	                         "Disassembly of section .text:\n\n";
+	// clang-format off
+	struct {
+		char const *name;
+		std::string text;
+		Firsts first; // empty: an error
+	} const cases[] = {
+		{"gnu", head +
+		 "0000000000000000 <_Z14zq_is_positivei>:\n"
+		 "   0:\tf3 0f 1e fa          \tendbr64\n"
+		 "   4:\t31 c0                \txor    %eax,%eax\n\n"
+		 "0000000000000010 <main.cold>:\n"
+		 "  10:\t0f 0b                \tud2\n\n"
+		 "0000000000000020 <main>:\n"
+		 "  20:\t55                   \tpush   %rbp\n",
+		 {{"_Z14zq_is_positivei", "endbr64"}, {"main", "push"}}},
+		{"llvm", head +
+		 "0000000000000000 <main>:\n"
+		 "       0: f3 0f 1e fa                  \tendbr64\n"
+		 "       4: 48 83 ec 08                  \tsubq\t$8, %rsp\n",
+		 {{"main", "endbr64"}}},
+		{"no_code", head, {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Entries const code = entries(listing_of(c.text));
+		EXPECT_EQ(code.error.empty(), !c.first.empty()) << c.name;
+		EXPECT_EQ(code.first, c.first) << c.name;
+	}
+}
+
 TEST_P(Marked, ForControlFlowProtection)
 {
 	Elf const elf = inspect(GetParam().object);
 	ASSERT_EQ(elf.error, "");
 	EXPECT_TRUE(marked_for_ibt_and_shstk(elf)) << elf.x86_features;
-	Listing const code = list(build::objdump, {"-d", GetParam().object});
+	Entries const code =
+	        entries(list(build::objdump, {"-d", GetParam().object}));
 	ASSERT_EQ(code.error, "");
-	EXPECT_TRUE(std::any_of(code.lines.begin(), code.lines.end(),
-	                        [](std::string const &line) {
-		                        return line.find("endbr64") !=
-		                                       std::string::npos ||
-		                               line.find("endbr32") !=
-		                                       std::string::npos;
-	                        }));
+	for (auto const &[function, instruction] : code.first)
+		EXPECT_TRUE(instruction == "endbr64" ||
+		            instruction == "endbr32")
+		        << function << " begins with " << instruction;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Marked,
