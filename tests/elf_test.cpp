@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,12 +37,15 @@ std::string between(std::string const &line, std::size_t open, char close)
 	return line.substr(open, line.find(close, open) - open);
 }
 
-Elf inspect(char const *path)
+// What `readelf -h -l -d -n -W` shows of a file.  An object has no
+// program headers, which GNU readelf says and llvm-readelf counts as 0,
+// and a dynamic section is shown where a DYNAMIC segment is.
+Elf read_elf(Listing const &l)
 {
 	Elf elf;
-	Listing const l =
-	        list(build::readelf, {"-h", "-l", "-d", "-n", "-W", path});
 	elf.error = l.error;
+	bool headers = false;
+	bool dynamic = false;
 	for (std::size_t i = 0; i < l.lines.size(); ++i) {
 		std::string const &line = l.lines[i];
 		std::vector<std::string> const &w = l.words[i];
@@ -49,6 +53,11 @@ Elf inspect(char const *path)
 			continue;
 		if (w[0] == "Type:" && w.size() > 1)
 			elf.type = w[1];
+		headers =
+		        headers ||
+		        line == "There are no program headers in this file." ||
+		        starts_with(line, "There are 0 program headers,");
+		dynamic = dynamic || starts_with(line, "Dynamic section at ");
 		auto const interpreter = line.find("program interpreter: ");
 		if (interpreter != std::string::npos) {
 			std::string const loader =
@@ -72,16 +81,101 @@ Elf inspect(char const *path)
 			elf.text_relocations = true;
 		// Program headers: type, five numbers, flags (which may hold
 		// spaces), alignment.
-		if (w.size() >= 8 && w[1].rfind("0x", 0) == 0 &&
+		if (w.size() >= 8 &&
+		    std::all_of(w.begin() + 1, w.begin() + 6,
+		                [](std::string const &number) {
+			                return starts_with(number, "0x");
+		                }) &&
 		    w[0].find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ_") ==
 		            std::string::npos) {
 			std::string flags = w[6];
 			for (std::size_t j = 7; j + 1 < w.size(); ++j)
 				flags += " " + w[j];
 			elf.segments[w[0]] = flags;
+			headers = true;
 		}
 	}
+	if (elf.error.empty() &&
+	    (elf.type.empty() || !headers ||
+	     dynamic != (elf.segments.count("DYNAMIC") == 1)))
+		elf.error = "readelf showed no file type, no program headers, "
+		            "or not the dynamic section of a DYNAMIC segment";
 	return elf;
+}
+
+Elf inspect(char const *path)
+{
+	return read_elf(
+	        list(build::readelf, {"-h", "-l", "-d", "-n", "-W", path}));
+}
+
+TEST(ReadelfListing, IsReadOrFails)
+{
+	std::string const type = "  Type:                              ";
+	std::string const program =
+	        type + "DYN (Position-Independent Executable file)\n" +
+	        "Program Headers:\n"
+	        "  Type           Offset   VirtAddr           PhysAddr         "
+	        "  "
+	        "FileSiz  MemSiz   Flg Align\n"
+	        "  INTERP         0x000318 0x0000000000000318 "
+	        "0x0000000000000318 "
+	        "0x00001c 0x00001c R   0x1\n"
+	        "      [Requesting program interpreter: "
+	        "/lib64/ld-linux-x86-64.so.2]\n"
+	        "  LOAD           0x001000 0x0000000000001000 "
+	        "0x0000000000001000 "
+	        "0x0001b5 0x0001b5 R E 0x1000\n"
+	        "  DYNAMIC        0x002dc8 0x0000000000003dc8 "
+	        "0x0000000000003dc8 "
+	        "0x0001f0 0x0001f0 RW  0x8\n"
+	        "  GNU_STACK      0x000000 0x0000000000000000 "
+	        "0x0000000000000000 "
+	        "0x000000 0x000000 RW  0x10\n";
+	std::string const dynamic =
+	        "Dynamic section at offset 0x2df8 contains 26 entries:\n"
+	        " 0x0000000000000001 (NEEDED)             Shared library: "
+	        "[libc.so.6]\n"
+	        " 0x000000006ffffffb (FLAGS_1)            Flags: NOW PIE\n";
+	std::string const note =
+	        "  GNU                  0x00000010\tNT_GNU_PROPERTY_TYPE_0\t"
+	        "      Properties: x86 feature: IBT, SHSTK\n";
+	Elf const elf = read_elf(listing_of(program + dynamic));
+	ASSERT_EQ(elf.error, "");
+	EXPECT_EQ(elf.type, "DYN");
+	EXPECT_EQ(elf.interpreter, "ld-linux-x86-64.so.2");
+	EXPECT_EQ(elf.needed, std::vector<std::string>{"libc.so.6"});
+	EXPECT_EQ(elf.segments.at("LOAD"), "R E");
+	EXPECT_EQ(elf.segments.at("GNU_STACK"), "RW");
+	EXPECT_EQ(elf.segments.size(), 4U);
+	EXPECT_TRUE(elf.bind_now);
+
+	// clang-format off
+	struct {
+		char const *name;
+		std::string text;
+		bool read;
+	} const cases[] = {
+		{"gnu_object",     type + "REL (Relocatable file)\n"
+		                   "There are no program headers in this file.\n"
+		                   "There is no dynamic section in this file.\n" + note, true},
+		{"llvm_object",    type + "REL (Relocatable file)\n"
+		                   "There are 0 program headers, starting at offset 0\n" + note, true},
+		{"no_type",        program.substr(program.find('\n') + 1) + dynamic, false},
+		{"no_headers",     type + "REL (Relocatable file)\n" + note, false},
+		{"no_dynamic",     program, false},
+		{"dynamic_alone",  type + "REL (Relocatable file)\n"
+		                   "There are no program headers in this file.\n" + dynamic, false},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Elf const read = read_elf(listing_of(c.text));
+		EXPECT_EQ(read.error.empty(), c.read) << c.name << read.error;
+		if (c.read) {
+			EXPECT_EQ(read.type, "REL") << c.name;
+			EXPECT_EQ(read.x86_features, "IBT, SHSTK") << c.name;
+		}
+	}
 }
 
 // Whether `name` ends in ".so" and a version of digits and dots, found
@@ -301,14 +395,14 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Guarded);
 // diagnostic, a hardened program's guarded frame carries the guard.
 TEST_P(Guarded, FrameWhereTheToolchainCan)
 {
-	Listing const l = list(build::nm, {"-P", "-u", GetParam().object});
-	ASSERT_EQ(l.error, "");
-	EXPECT_TRUE(std::any_of(
-	        l.words.begin(), l.words.end(),
-	        [](std::vector<std::string> const &w) {
-		        return !w.empty() && (w[0] == "__stack_chk_fail" ||
-		                              w[0] == "__stack_chk_fail_local");
-	        }));
+	Names const undefined = undefined_symbols(
+	        list(build::nm, {"-P", "-u", GetParam().object}));
+	ASSERT_EQ(undefined.error, "");
+	EXPECT_TRUE(std::any_of(undefined.names.begin(), undefined.names.end(),
+	                        [](std::string const &name) {
+		                        return name == "__stack_chk_fail" ||
+		                               name == "__stack_chk_fail_local";
+	                        }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Guarded,
@@ -324,20 +418,98 @@ class Marked : public testing::TestWithParam<Program>
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Marked);
 
+// The first instruction of each function that `objdump -d` shows, but
+// the compiler's own pieces, named with a dot (main.cold), which no
+// branch enters from elsewhere.
+struct Entries {
+	std::string error;
+	std::map<std::string, std::string> first;
+};
+
+Entries entries(Listing const &l)
+{
+	Entries code{l.error, {}};
+	std::string function;
+	for (std::size_t i = 0; i < l.lines.size(); ++i) {
+		std::vector<std::string> const &w = l.words[i];
+		// "0000000000000000 <main>:" heads a function, and each of
+		// its lines is "   0:\t<bytes>\t<instruction>" (llvm-objdump:
+		// "0: <bytes>\t<instruction>").
+		if (w.size() == 2 && starts_with(w[1], "<") &&
+		    w[1].size() > 3 &&
+		    w[1].compare(w[1].size() - 2, 2, ">:") == 0) {
+			function = w[1].substr(1, w[1].size() - 3);
+			continue;
+		}
+		std::string const &line = l.lines[i];
+		bool const address =
+		        !w.empty() && w[0].size() > 1 &&
+		        w[0].find_first_not_of("0123456789abcdef") ==
+		                w[0].size() - 1 &&
+		        w[0].back() == ':';
+		std::size_t const text =
+		        address ? line.find('\t', line.find(':') + 2)
+		                : std::string::npos;
+		if (function.empty() || text == std::string::npos)
+			continue;
+		if (function.find('.') == std::string::npos) {
+			std::istringstream instruction(line.substr(text + 1));
+			instruction >> code.first[function];
+		}
+		function.clear();
+	}
+	if (code.error.empty() && code.first.empty())
+		code.error = "objdump disassembled no function";
+	return code;
+}
+
+TEST(ObjdumpCode, EachFunctionsFirstInstruction)
+{
+	using Firsts = std::map<std::string, std::string>;
+	std::string const head = "\nzq.o:     file format elf64-x86-64\n\n\n"
+	                         "Disassembly of section .text:\n\n";
+	// clang-format off
+	struct {
+		char const *name;
+		std::string text;
+		Firsts first; // empty: an error
+	} const cases[] = {
+		{"gnu", head +
+		 "0000000000000000 <_Z14zq_is_positivei>:\n"
+		 "   0:\tf3 0f 1e fa          \tendbr64\n"
+		 "   4:\t31 c0                \txor    %eax,%eax\n\n"
+		 "0000000000000010 <main.cold>:\n"
+		 "  10:\t0f 0b                \tud2\n\n"
+		 "0000000000000020 <main>:\n"
+		 "  20:\t55                   \tpush   %rbp\n",
+		 {{"_Z14zq_is_positivei", "endbr64"}, {"main", "push"}}},
+		{"llvm", head +
+		 "0000000000000000 <main>:\n"
+		 "       0: f3 0f 1e fa                  \tendbr64\n"
+		 "       4: 48 83 ec 08                  \tsubq\t$8, %rsp\n",
+		 {{"main", "endbr64"}}},
+		{"no_code", head, {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Entries const code = entries(listing_of(c.text));
+		EXPECT_EQ(code.error.empty(), !c.first.empty()) << c.name;
+		EXPECT_EQ(code.first, c.first) << c.name;
+	}
+}
+
 TEST_P(Marked, ForControlFlowProtection)
 {
 	Elf const elf = inspect(GetParam().object);
 	ASSERT_EQ(elf.error, "");
 	EXPECT_TRUE(marked_for_ibt_and_shstk(elf)) << elf.x86_features;
-	Listing const code = list(build::objdump, {"-d", GetParam().object});
+	Entries const code =
+	        entries(list(build::objdump, {"-d", GetParam().object}));
 	ASSERT_EQ(code.error, "");
-	EXPECT_TRUE(std::any_of(code.lines.begin(), code.lines.end(),
-	                        [](std::string const &line) {
-		                        return line.find("endbr64") !=
-		                                       std::string::npos ||
-		                               line.find("endbr32") !=
-		                                       std::string::npos;
-	                        }));
+	for (auto const &[function, instruction] : code.first)
+		EXPECT_TRUE(instruction == "endbr64" ||
+		            instruction == "endbr32")
+		        << function << " begins with " << instruction;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Marked,

@@ -46,17 +46,40 @@ bool is_sanitizer(std::string const &name)
 	       starts_with(name, "__sanitizer_");
 }
 
+TEST(NmListing, IsReadOrFails)
+{
+	// clang-format off
+	struct {
+		char const *text;
+		std::vector<std::string> names; // empty: an error
+	} const cases[] = {
+		{"write U         \n__stack_chk_fail U\n", {"write", "__stack_chk_fail"}},
+		{" U\nwrite U\n__gmon_start__ w\n",      {"", "write", "__gmon_start__"}},
+		{"write U 0 0\n U 0 0\n",                 {"write", ""}},
+		{"",                                      {}},
+		{"write U\nmain T 0000000000000000 0000000000000028\n", {}},
+		{"zq.o:\nwrite U\n",                      {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Names const symbols = undefined_symbols(listing_of(c.text));
+		if (c.names.empty()) {
+			EXPECT_NE(symbols.error, "") << c.text;
+		} else {
+			EXPECT_EQ(symbols.error, "") << c.text;
+			EXPECT_EQ(symbols.names, c.names) << c.text;
+		}
+	}
+}
+
 // Whatever the link mode: stdio, getenv or any other call of the C library
 // shows here, in the program's own object, before the link hides it.
 TEST_P(Built, OwnCodeCallsNothingButWrite)
 {
-	Listing const l = list(build::nm, {"-P", "-u", GetParam().object});
-	ASSERT_EQ(l.error, "");
-	// "name U", where some targets have a symbol without a name.
-	std::vector<std::string> undefined;
-	for (auto const &line : l.lines)
-		if (line.find(" U") != std::string::npos)
-			undefined.push_back(line.substr(0, line.rfind(" U")));
+	Names const symbols = undefined_symbols(
+	        list(build::nm, {"-P", "-u", GetParam().object}));
+	ASSERT_EQ(symbols.error, "");
+	std::vector<std::string> const &undefined = symbols.names;
 	EXPECT_NE(std::find(undefined.begin(), undefined.end(), "write"),
 	          undefined.end());
 	for (auto const &name : undefined) {

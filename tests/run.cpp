@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -200,16 +201,10 @@ Outcome run(std::string const &path, Start const &start)
 	return outcome;
 }
 
-Listing list(std::string const &tool, std::vector<std::string> const &args)
+Listing listing_of(std::string const &text)
 {
 	Listing listing;
-	Outcome const o =
-	        run(tool, {args, Environment::inherited, Output::pipe});
-	if (o.exit_status != 0) {
-		listing.error = tool + " failed: " + o.err;
-		return listing;
-	}
-	std::istringstream lines(o.out);
+	std::istringstream lines(text);
 	for (std::string line; std::getline(lines, line);) {
 		std::istringstream words(line);
 		std::vector<std::string> w;
@@ -219,6 +214,47 @@ Listing list(std::string const &tool, std::vector<std::string> const &args)
 		listing.words.push_back(w);
 	}
 	return listing;
+}
+
+Listing list(std::string const &tool, std::vector<std::string> const &args)
+{
+	Outcome const o =
+	        run(tool, {args, Environment::inherited, Output::pipe});
+	if (o.exit_status != 0)
+		return {tool + " failed: " + o.err, {}, {}};
+	return listing_of(o.out);
+}
+
+namespace
+{
+
+// U, or w and v for weak symbols, which bind just the same when found.
+bool is_undefined(std::string const &type)
+{
+	return type == "U" || type == "w" || type == "v";
+}
+
+} // namespace
+
+Names undefined_symbols(Listing const &nm)
+{
+	Names symbols{nm.error, {}};
+	for (std::size_t i = 0; i < nm.lines.size() && symbols.error.empty();
+	     ++i) {
+		// "name type", and llvm-nm's "value size" after; some targets
+		// have a symbol without a name.
+		std::vector<std::string> const &w = nm.words[i];
+		std::size_t const type =
+		        w.size() > 1 && is_undefined(w[1]) ? 1 : 0;
+		if (w.empty() || !is_undefined(w[type]) || w.size() > type + 3)
+			symbols.error =
+			        "not an undefined symbol: " + nm.lines[i];
+		else
+			symbols.names.push_back(type == 1 ? w[0] : "");
+	}
+	if (symbols.error.empty() && symbols.names.empty())
+		symbols.error = "nm listed no undefined symbol";
+	return symbols;
 }
 
 std::vector<std::string> program_command(std::string const &path)
@@ -238,6 +274,95 @@ Outcome run_program(std::string const &path, Start const &start)
 	through.args.insert(through.args.begin(), command.begin() + 1,
 	                    command.end());
 	return run(command.front(), through);
+}
+
+namespace
+{
+
+bool is_call(std::string const &text)
+{
+	std::size_t const open = text.find('(');
+	return open > 0 && open != std::string::npos &&
+	       text.find_first_not_of(
+	               "abcdefghijklmnopqrstuvwxyz0123456789_") == open;
+}
+
+// A finished call without its result, "= 1" or "= -1 EPIPE (...)".
+std::string without_result(std::string const &call)
+{
+	std::string shown = call.substr(0, call.rfind(" = "));
+	shown.erase(shown.find_last_not_of(' ') + 1);
+	return shown;
+}
+
+// What strace writes between the calls: "+++ exited with 0 +++",
+// "+++ killed by SIGPIPE +++", "--- SIGPIPE {si_signo=SIGPIPE, ...} ---".
+bool is_note(std::string const &text)
+{
+	std::string const mark = text.substr(0, 3);
+	return (mark == "+++" || mark == "---") && text.size() >= 8 &&
+	       text[3] == ' ' &&
+	       text.compare(text.size() - 4, 4, " " + mark) == 0;
+}
+
+} // namespace
+
+Names strace_calls(std::string const &log)
+{
+	static std::string const unfinished = " <unfinished ...>";
+	static std::string const resumed = " resumed>";
+	Names parsed;
+	// Each process's call begun and not yet resumed; one that an exit
+	// cuts short was still made, and stays as it was begun.
+	std::map<std::string, std::size_t> pending;
+	std::istringstream lines(log);
+	for (std::string line; std::getline(lines, line);) {
+		std::size_t const digits = line.find_first_not_of("0123456789");
+		std::size_t const text =
+		        digits == 0 ? 0 : line.find_first_not_of(' ', digits);
+		if (digits == std::string::npos || text == std::string::npos ||
+		    (digits > 0 && text == digits)) {
+			parsed.error = "not a line of strace: " + line;
+			return parsed;
+		}
+		std::string const pid = line.substr(0, digits);
+		std::string const rest = line.substr(text);
+		auto const begun = pending.find(pid);
+		std::size_t const name_end = rest.find(resumed);
+		bool const cut =
+		        rest.size() > unfinished.size() &&
+		        rest.compare(rest.size() - unfinished.size(),
+		                     unfinished.size(), unfinished) == 0;
+		if (is_note(rest))
+			continue;
+		if (rest.rfind("<... ", 0) == 0 &&
+		    name_end != std::string::npos) {
+			std::string const name = rest.substr(5, name_end - 5);
+			if (begun == pending.end() ||
+			    parsed.names[begun->second].rfind(name + "(", 0) !=
+			            0) {
+				parsed.error = "resumed, never begun: " + line;
+				return parsed;
+			}
+			std::string &call = parsed.names[begun->second];
+			call += rest.substr(name_end + resumed.size());
+			call = without_result(call);
+			pending.erase(begun);
+		} else if (is_call(rest) && cut && begun == pending.end()) {
+			pending[pid] = parsed.names.size();
+			parsed.names.push_back(rest.substr(
+			        0, rest.size() - unfinished.size()));
+		} else if (is_call(rest) &&
+		           rest.find(" = ") != std::string::npos) {
+			parsed.names.push_back(without_result(rest));
+		} else {
+			parsed.error = "not a call strace logs: " + line;
+			return parsed;
+		}
+	}
+	if (parsed.names.empty())
+		parsed.error = "strace logged no call";
+	return parsed;
 }
 
 Trace trace(std::string const &path, Output output)
@@ -263,28 +388,11 @@ Trace trace(std::string const &path, Output output)
 		        "strace cannot trace here: " + result.outcome.err;
 		return result;
 	}
-	std::size_t begin = 0;
-	while (begin < text.size()) {
-		std::size_t end = text.find('\n', begin);
-		if (end == std::string::npos)
-			end = text.size();
-		std::string line = text.substr(begin, end - begin);
-		begin = end + 1;
-		// Drop the process id that -f puts first, and the result.
-		std::size_t const call = line.find_first_not_of("0123456789 ");
-		std::size_t const result_at = line.rfind(" = ");
-		if (call == std::string::npos)
-			continue;
-		line = line.substr(call, result_at == std::string::npos
-		                                 ? std::string::npos
-		                                 : result_at - call);
-		line.erase(line.find_last_not_of(' ') + 1);
-		result.calls.push_back(line);
-	}
+	result.calls = strace_calls(text);
 	return result;
 }
 
-std::vector<std::string> writes(Trace const &trace)
+std::vector<std::string> writes(std::vector<std::string> const &calls)
 {
 	static char const *const names[] = {
 	        "write",           "writev",
@@ -296,7 +404,7 @@ std::vector<std::string> writes(Trace const &trace)
 	        "copy_file_range", "process_vm_writev",
 	};
 	std::vector<std::string> found;
-	for (auto const &call : trace.calls) {
+	for (auto const &call : calls) {
 		std::string const name = call.substr(0, call.find('('));
 		for (char const *n : names)
 			if (name == n)

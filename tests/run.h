@@ -62,8 +62,21 @@ struct Listing {
 	std::vector<std::vector<std::string>> words;
 };
 
+// `text` as a Listing, with no error.
+Listing listing_of(std::string const &text);
+
 // Runs `tool` (a path) with `args`, as run() does, and lists its output.
 Listing list(std::string const &tool, std::vector<std::string> const &args);
+
+// A parse of a tool's output: what it read, and, when it read nothing or
+// met what it does not know, why not.
+struct Names {
+	std::string error;
+	std::vector<std::string> names;
+};
+
+// The symbols that `nm -P -u` lists, some targets' nameless one as "".
+Names undefined_symbols(Listing const &nm);
 
 // `name` in the suite's scratch folder.  Not TMPDIR: the programs and
 // their emulator see the environment they would anywhere (wine, for one,
@@ -88,17 +101,22 @@ std::vector<std::string> program_command(std::string const &path);
 // Starts a built program as run() does, through program_command().
 Outcome run_program(std::string const &path, Start const &start);
 
+// The calls in a log of `strace -f`, as "name(args)" with the result
+// dropped, in the order they began: a call that another process's line
+// split in two is joined again.
+Names strace_calls(std::string const &log);
+
 struct Trace {
-	std::string skip_reason;        // non-empty when tracing was impossible
-	Outcome outcome;                // of the traced program
-	std::vector<std::string> calls; // "name(args)", result dropped
+	std::string skip_reason; // non-empty when tracing was impossible
+	Outcome outcome;         // of the traced program
+	Names calls;
 };
 
 // Runs the built program `path` once under strace.
 Trace trace(std::string const &path, Output output);
 
-// The calls of a trace that can write data anywhere: to a descriptor, a
-// socket or another process.
-std::vector<std::string> writes(Trace const &trace);
+// The calls that can write data anywhere: to a descriptor, a socket or
+// another process.
+std::vector<std::string> writes(std::vector<std::string> const &calls);
 
 #endif

@@ -57,6 +57,65 @@ TEST(CallNames, OnlyCallsOnDescriptor1Count)
 		EXPECT_FALSE(touches_stdout(call)) << call;
 }
 
+// Under qemu-user a second thread's line may split a call in two.
+TEST(StraceLog, JoinsSplitCallsAndFailsOnTheUnknown)
+{
+	// clang-format off
+	struct {
+		char const *name;
+		char const *log;
+		std::vector<std::string> calls; // empty: an error
+	} const cases[] = {
+		{"split_by_another_pid",
+		 "41   write(1, \"\\x50\", 1 <unfinished ...>\n"
+		 "42   futex(0x7f00, FUTEX_WAIT, 2, NULL <unfinished ...>\n"
+		 "41   <... write resumed>) = 1\n"
+		 "41   write(1, \"\\x4e\", 1) = -1 ENOSPC (No space left on device)\n"
+		 "42   <... futex resumed>) = 0\n"
+		 "41   exit_group(0) = ?\n"
+		 "42   +++ exited with 0 +++\n"
+		 "41   +++ exited with 0 +++\n",
+		 {"write(1, \"\\x50\", 1)",
+		  "futex(0x7f00, FUTEX_WAIT, 2, NULL)",
+		  "write(1, \"\\x4e\", 1)", "exit_group(0)"}},
+		{"split_in_its_arguments",
+		 "7 read(0,  <unfinished ...>\n"
+		 "8 getpid() = 8\n"
+		 "7 <... read resumed>\"\", 1) = 0\n",
+		 {"read(0, \"\", 1)", "getpid()"}},
+		{"cut_short_by_an_exit",
+		 "7 futex(0x7f00, FUTEX_WAIT, 2, NULL <unfinished ...>\n"
+		 "8 write(1, \"\\x50\", 1) = -1 EPIPE (Broken pipe)\n"
+		 "8 --- SIGPIPE {si_signo=SIGPIPE, si_code=SI_USER} ---\n"
+		 "8 +++ killed by SIGPIPE +++\n"
+		 "7 +++ killed by SIGPIPE +++\n",
+		 {"futex(0x7f00, FUTEX_WAIT, 2, NULL",
+		  "write(1, \"\\x50\", 1)"}},
+		{"without_process_ids", "close(1) = 0\n", {"close(1)"}},
+		{"no_call", "9 +++ exited with 0 +++\n", {}},
+		{"empty", "", {}},
+		{"resumed_never_begun", "9 <... write resumed>) = 1\n", {}},
+		{"resumed_by_another_pid",
+		 "9 write(1, \"\\x50\", 1 <unfinished ...>\n"
+		 "10 <... write resumed>) = 1\n", {}},
+		{"begun_twice",
+		 "9 write(1, \"\\x50\", 1 <unfinished ...>\n"
+		 "9 write(1, \"\\x4e\", 1 <unfinished ...>\n", {}},
+		{"unknown_line", "9 close(1) = 0\nstrace: detached\n", {}},
+		{"call_without_result", "9 close(1)\n", {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Names const parsed = strace_calls(c.log);
+		if (c.calls.empty()) {
+			EXPECT_NE(parsed.error, "") << c.name;
+		} else {
+			EXPECT_EQ(parsed.error, "") << c.name;
+			EXPECT_EQ(parsed.names, c.calls) << c.name;
+		}
+	}
+}
+
 using Case = std::tuple<Program, Stream>;
 
 class Traced : public testing::TestWithParam<Case>
@@ -70,11 +129,12 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 	Trace const t = trace(program.path, output);
 	if (!t.skip_reason.empty())
 		GTEST_SKIP() << t.skip_reason;
+	ASSERT_EQ(t.calls.error, "");
 
-	EXPECT_EQ(writes(t), traced_writes(program));
+	EXPECT_EQ(writes(t.calls.names), traced_writes(program));
 	// stdio would first ask what descriptor 1 is (fstat, ioctl).  Closed,
 	// its number goes to the first file the loader opens.
-	for (auto const &call : t.calls)
+	for (auto const &call : t.calls.names)
 		if (output != Output::closed && call.rfind("write(", 0) != 0) {
 			EXPECT_FALSE(touches_stdout(call)) << call;
 		}
@@ -82,7 +142,7 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 	EXPECT_EQ(t.outcome.exit_status, 0);
 	for (char const *read :
 	     {"read(0,", "readv(0,", "pread64(0,", "preadv(0,", "preadv2(0,"})
-		for (auto const &call : t.calls)
+		for (auto const &call : t.calls.names)
 			EXPECT_NE(call.rfind(read, 0), 0U) << call;
 }
 

@@ -6,6 +6,7 @@
 #include "programs.h"
 #include "run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -107,6 +108,57 @@ TEST_P(Module, IsNamedWasm)
 INSTANTIATE_TEST_SUITE_P(Programs, Module, testing::ValuesIn(programs),
                          Named());
 
+// The calls that the runner recorded, "name(args)" with the result
+// dropped: proc_exit, which does not return, has none.
+Names wasi_calls(std::string const &trace)
+{
+	Names parsed;
+	std::istringstream lines(trace);
+	for (std::string line; std::getline(lines, line);) {
+		std::size_t const result = line.rfind(" = ");
+		std::string const call = line.substr(0, result);
+		std::size_t const open = call.find('(');
+		bool const exit = starts_with(call, "proc_exit(");
+		if (open == 0 || open == std::string::npos ||
+		    call.back() != ')' ||
+		    (result == std::string::npos) != exit) {
+			parsed.error = "not a recorded call: " + line;
+			return parsed;
+		}
+		parsed.names.push_back(call);
+	}
+	if (parsed.names.empty())
+		parsed.error = "the runner recorded no call";
+	return parsed;
+}
+
+TEST(WasiTrace, IsReadOrFails)
+{
+	// clang-format off
+	struct {
+		char const *text;
+		std::vector<std::string> calls; // empty: an error
+	} const cases[] = {
+		{"fd_write(1, [\"\\x50\"], 1) = 0\nproc_exit(0)\n",
+		 {"fd_write(1, [\"\\x50\"], 1)", "proc_exit(0)"}},
+		{"fd_write(1, [\"\\x50\"], 1) = 8\n", {"fd_write(1, [\"\\x50\"], 1)"}},
+		{"",                             {}},
+		{"fd_write(1, [\"\\x50\"], 1)\n", {}},
+		{"proc_exit(0) = 0\n",            {}},
+		{"warning: no trace\n",           {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Names const parsed = wasi_calls(c.text);
+		if (c.calls.empty()) {
+			EXPECT_NE(parsed.error, "") << c.text;
+		} else {
+			EXPECT_EQ(parsed.error, "") << c.text;
+			EXPECT_EQ(parsed.names, c.calls) << c.text;
+		}
+	}
+}
+
 using Case = std::tuple<Program, Stream>;
 
 class Recorded : public testing::TestWithParam<Case>
@@ -120,7 +172,13 @@ class Recorded : public testing::TestWithParam<Case>
 TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 {
 	auto const &[program, stream] = GetParam();
-	std::string const log = scratch_path("zq-wasi-trace");
+	// Its own file: ctest -j runs the cases at once.
+	std::string name =
+	        std::string("zq-wasi-") +
+	        testing::UnitTest::GetInstance()->current_test_info()->name();
+	std::replace(name.begin(), name.end(), '/', '-');
+	std::string const log = scratch_path(name.c_str());
+	(void)std::remove(log.c_str());
 	setenv("ZQ_WASI_TRACE", log.c_str(), 1);
 	Outcome const o = run_program(
 	        program.path, {{}, Environment::inherited, stream.output});
@@ -128,12 +186,15 @@ TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 	EXPECT_EQ(o.exit_status, 0) << "exit status differs";
 	EXPECT_EQ(o.err, "") << "standard error differs";
 
-	std::ifstream trace(log);
-	std::vector<std::string> calls;
-	for (std::string line; std::getline(trace, line);)
-		calls.push_back(line.substr(0, line.rfind(" = ")));
+	std::ifstream file(log);
+	ASSERT_TRUE(file.is_open()) << "no trace at " << log;
+	Names recorded =
+	        wasi_calls(std::string((std::istreambuf_iterator<char>(file)),
+	                               std::istreambuf_iterator<char>()));
 	(void)std::remove(log.c_str());
-	if (!calls.empty() && calls.back() == "proc_exit(0)")
+	ASSERT_EQ(recorded.error, "");
+	std::vector<std::string> &calls = recorded.names;
+	if (calls.back() == "proc_exit(0)")
 		calls.pop_back();
 
 	std::vector<std::string> expected;

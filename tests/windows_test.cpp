@@ -26,30 +26,113 @@ struct Pe {
 	std::map<std::string, std::vector<std::string>> imports; // DLL to names
 };
 
-Pe inspect(char const *path)
+// What `objdump -p` shows of an executable.  Each DLL's imports are
+// columns under a heading that names them: binutils 2.44 has an ordinal
+// column before the hint that older ones share with the ordinal.
+Pe read_pe(Listing const &l)
 {
 	Pe pe;
-	Listing const l = list(build::objdump, {"-p", path});
 	pe.error = l.error;
 	std::string dll;
-	for (std::size_t i = 0; i < l.lines.size(); ++i) {
+	std::size_t name_at = 0; // the column of the imported names
+	bool characteristics = false;
+	for (std::size_t i = 0; i < l.lines.size() && pe.error.empty(); ++i) {
 		std::vector<std::string> const &w = l.words[i];
 		if (w.empty()) {
 			dll.clear();
+			name_at = 0;
 			continue;
 		}
 		if (w[0] == "SizeOfImage" && w.size() > 1)
 			pe.image_size = std::stoull(w[1], nullptr, 16);
-		if (w[0] == "DllCharacteristics" && w.size() > 1)
+		if (w[0] == "DllCharacteristics" && w.size() > 1) {
 			pe.dll_characteristics = std::stoul(w[1], nullptr, 16);
+			characteristics = true;
+		}
 		if (l.lines[i].find("DLL Name: ") != std::string::npos) {
 			dll = lower(w.back());
 			pe.imports[dll];
-		} else if (!dll.empty() && w.size() == 3 && w[0] != "vma:") {
-			pe.imports[dll].push_back(w[2]); // vma, hint, name
+		} else if (!dll.empty() && w[0] == "vma:") {
+			name_at = static_cast<std::size_t>(
+			        std::find(w.begin(), w.end(), "Member-Name") -
+			        w.begin());
+			if (name_at == w.size())
+				pe.error = "no column of names: " + l.lines[i];
+		} else if (!dll.empty()) {
+			if (name_at == 0 || w.size() <= name_at)
+				pe.error = "not an import: " + l.lines[i];
+			else
+				pe.imports[dll].push_back(w[name_at]);
 		}
 	}
+	bool const any =
+	        std::any_of(pe.imports.begin(), pe.imports.end(),
+	                    [](auto const &i) { return !i.second.empty(); });
+	if (pe.error.empty() &&
+	    (!any || pe.image_size == 0 || !characteristics))
+		pe.error = "objdump showed no imported function, image size or "
+		           "DLL characteristics";
 	return pe;
+}
+
+Pe inspect(char const *path)
+{
+	return read_pe(list(build::objdump, {"-p", path}));
+}
+
+TEST(ObjdumpImports, AreReadInEitherLayout)
+{
+	// clang-format off
+	struct {
+		char const *name;
+		char const *text;
+		std::vector<std::string> kernel32; // empty: an error
+	} const cases[] = {
+		{"binutils_2_40",
+		 "SizeOfImage\t\t00024000\nDllCharacteristics\t00000160\n\n"
+		 "\tDLL Name: KERNEL32.dll\n"
+		 "\tvma:  Hint/Ord Member-Name Bound-To\n"
+		 "\t82b0\t  292  DeleteCriticalSection\n"
+		 "\t82c8\t  1525  WriteFile\n\n"
+		 "\tDLL Name: msvcrt.dll\n"
+		 "\tvma:  Hint/Ord Member-Name Bound-To\n"
+		 "\t83ae\t  146  __getmainargs\n",
+		 {"DeleteCriticalSection", "WriteFile"}},
+		{"binutils_2_44",
+		 "SizeOfImage\t\t00024000\nDllCharacteristics\t00000160\n\n"
+		 "\tDLL Name: KERNEL32.dll\n"
+		 "\tvma:     Ordinal  Hint  Member-Name  Bound-To\n"
+		 "\t00008178  <none>  0124  DeleteCriticalSection\n"
+		 "\t000081a8  <none>  05f5  WriteFile\n\n"
+		 "\tDLL Name: msvcrt.dll\n"
+		 "\tvma:     Ordinal  Hint  Member-Name  Bound-To\n"
+		 "\t000081e8  <none>  0092  __getmainargs\n",
+		 {"DeleteCriticalSection", "WriteFile"}},
+		{"no_imports",
+		 "SizeOfImage\t\t00024000\nDllCharacteristics\t00000160\n",
+		 {}},
+		{"unknown_layout",
+		 "SizeOfImage\t\t00024000\nDllCharacteristics\t00000160\n\n"
+		 "\tDLL Name: KERNEL32.dll\n"
+		 "\tvma:  Hint Name\n"
+		 "\t82c8\t  1525  WriteFile\n",
+		 {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Pe const pe = read_pe(listing_of(c.text));
+		if (c.kernel32.empty()) {
+			EXPECT_NE(pe.error, "") << c.name;
+			continue;
+		}
+		ASSERT_EQ(pe.error, "") << c.name;
+		EXPECT_EQ(pe.image_size, 0x24000U) << c.name;
+		EXPECT_EQ(pe.dll_characteristics, 0x160U) << c.name;
+		EXPECT_EQ(pe.imports.at("kernel32.dll"), c.kernel32) << c.name;
+		EXPECT_EQ(pe.imports.at("msvcrt.dll"),
+		          std::vector<std::string>{"__getmainargs"})
+		        << c.name;
+	}
 }
 
 bool is_c_runtime(std::string const &dll)
