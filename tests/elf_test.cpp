@@ -189,10 +189,35 @@ bool stack_not_executable(Elf const &elf)
 	return stack != elf.segments.end() && stack->second == "RW";
 }
 
+// Whether `name` is one of `names`, or `text` holds one or all of them
+// (nullptr-terminated, as build.h gives them).
+bool is_named(std::string const &name, char const *const *names)
+{
+	for (; *names != nullptr; ++names)
+		if (name == *names)
+			return true;
+	return false;
+}
+
+bool holds_any(std::string const &text, char const *const *names)
+{
+	for (; *names != nullptr; ++names)
+		if (text.find(*names) != std::string::npos)
+			return true;
+	return false;
+}
+
+bool holds_all(std::string const &text, char const *const *names)
+{
+	for (; *names != nullptr; ++names)
+		if (text.find(*names) == std::string::npos)
+			return false;
+	return true;
+}
+
 bool marked_for_ibt_and_shstk(Elf const &elf)
 {
-	return elf.x86_features.find("IBT") != std::string::npos &&
-	       elf.x86_features.find("SHSTK") != std::string::npos;
+	return holds_all(elf.x86_features, build::cet_features);
 }
 
 // The linker keeps the control-flow property only where every object in
@@ -295,8 +320,8 @@ class Guarded : public testing::TestWithParam<Program>
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Guarded);
 
-// Whatever the build chose: where the toolchain guards a frame without a
-// diagnostic, a hardened program's guarded frame carries the guard.
+// Whatever the build chose: where the toolchain's guarded probe calls a
+// guard failure routine, a hardened program's guarded frame does too.
 TEST_P(Guarded, FrameWhereTheToolchainCan)
 {
 	Listing const l = list(build::nm, {"-P", "-u", GetParam().object});
@@ -304,8 +329,7 @@ TEST_P(Guarded, FrameWhereTheToolchainCan)
 	EXPECT_TRUE(std::any_of(
 	        l.words.begin(), l.words.end(),
 	        [](std::vector<std::string> const &w) {
-		        return !w.empty() && (w[0] == "__stack_chk_fail" ||
-		                              w[0] == "__stack_chk_fail_local");
+		        return !w.empty() && is_named(w[0], build::guard_calls);
 	        }));
 }
 
@@ -315,8 +339,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, Guarded,
                                  has_guarded_frame)),
                          Named());
 
-// Where the compiler marks code for IBT and SHSTK, the programs' own
-// objects are marked, and their functions start with an end-branch.
+// Where the compiler marks its probe's code for IBT and SHSTK, the
+// programs' own objects are marked, and their functions start with an
+// end-branch.
 class Marked : public testing::TestWithParam<Program>
 {
 };
@@ -331,10 +356,8 @@ TEST_P(Marked, ForControlFlowProtection)
 	ASSERT_EQ(code.error, "");
 	EXPECT_TRUE(std::any_of(code.lines.begin(), code.lines.end(),
 	                        [](std::string const &line) {
-		                        return line.find("endbr64") !=
-		                                       std::string::npos ||
-		                               line.find("endbr32") !=
-		                                       std::string::npos;
+		                        return holds_any(line,
+		                                         build::end_branches);
 	                        }));
 }
 
