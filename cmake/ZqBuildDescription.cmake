@@ -17,6 +17,7 @@ elseif(CMAKE_CROSSCOMPILING)
 else()
 	set(zq_declared_target "${CMAKE_HOST_SYSTEM_PROCESSOR}-${CMAKE_HOST_SYSTEM_NAME}")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ZqWitnessTable.cmake)
 
 # The programs' compile commands, for the tests to read as a build log
 # is read; only these generators write them.
@@ -69,6 +70,8 @@ set(zq_toolchain_ucrt ${ZQ_TOOLCHAIN_UCRT})
 set(zq_guard_calls \"${zq_guard_calls}\")
 set(zq_end_branches \"${zq_end_branches}\")
 set(zq_cet_features \"${zq_cet_features}\")
+set(zq_known_toolchain ${zq_known_toolchain})
+set(zq_expected_witnesses \"${zq_expected_witnesses}\")
 set(zq_native_windows ${ZQ_NATIVE_WINDOWS})
 set(zq_executable_format \"${CMAKE_EXECUTABLE_FORMAT}\")
 set(zq_system_name \"${CMAKE_SYSTEM_NAME}\")

@@ -233,28 +233,49 @@ Witness const witnesses[] = {
 };
 // clang-format on
 
-// The witnesses whose probe has its property, linked as the programs are
-// (musl-gcc, for one, takes -static-pie and links a dynamic program): the
-// others the toolchain does not give.  A probe that readelf cannot read
-// is kept, for its test to say so.
+// Whether the witness's probe was linked as the programs are (musl-gcc,
+// for one, takes -static-pie and links a dynamic program) and has its
+// property: else the toolchain does not give it.
+bool gives(Witness const &witness)
+{
+	if (*witness.probe == '\0')
+		return false;
+	Elf const probe = inspect(witness.probe);
+	bool const linked_alike =
+	        build::static_link
+	                ? probe.interpreter.empty() && probe.needed.empty()
+	                : !probe.interpreter.empty();
+	return probe.error.empty() && linked_alike && witness.has(probe);
+}
+
+// The witnesses that the toolchain gives.  A probe that readelf cannot
+// read is kept, for its test to say so.
 std::vector<Witness> given_witnesses()
 {
 	std::vector<Witness> given;
 	if (!build::hardened)
 		return given;
-	for (auto const &witness : witnesses) {
-		if (*witness.probe == '\0')
-			continue;
-		Elf const probe = inspect(witness.probe);
-		bool const linked_alike = build::static_link
-		                                  ? probe.interpreter.empty() &&
-		                                            probe.needed.empty()
-		                                  : !probe.interpreter.empty();
-		if (!probe.error.empty() ||
-		    (linked_alike && witness.has(probe)))
+	for (auto const &witness : witnesses)
+		if (gives(witness) || (*witness.probe != '\0' &&
+		                       !inspect(witness.probe).error.empty()))
 			given.push_back(witness);
-	}
 	return given;
+}
+
+// Where the witness table knows the toolchain, each link witness that it
+// names says yes: one that wrongly said "cannot" would excuse the
+// programs.  The compile witnesses are held to it at configuration.
+TEST(Witnesses, SayYesWhereTheTableSays)
+{
+	if (!build::known_toolchain)
+		GTEST_SKIP() << "the toolchain is not in the witness table";
+	for (auto const &witness : witnesses) {
+		if (is_named(witness.name, build::expected_witnesses)) {
+			EXPECT_TRUE(gives(witness))
+			        << witness.name << ": the toolchain gives "
+			        << witness.what << ", but its probe has not";
+		}
+	}
 }
 
 using Case = std::tuple<Program, Witness>;
