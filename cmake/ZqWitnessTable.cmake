@@ -48,12 +48,16 @@ set(zq_witness_table
 	# where the stack grows upwards.
 	"alpha-linux-gnu GNU glibc dynamic: stack_clash fortify ${zq_linked}"
 	"hppa-linux-gnu GNU glibc dynamic: fortify ${zq_linked}"
+	"loongarch64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	# sh4's start files make every PIE relocate its code.
+	"sh4-linux-gnu GNU glibc dynamic: guard fortify relro bind_now noexecstack"
 	# clang 14 probes no large frame for aarch64.
 	"aarch64-linux-gnu Clang-14 glibc dynamic: guard fortify ${zq_linked}"
 	"aarch64-linux-gnu Clang glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	# Windows probes every large frame with or without the flag.
 	"x86_64-w64-mingw32 GNU other dynamic: guard cet_code fortify"
 	"x86_64-w64-mingw32 Clang other dynamic: guard cet_code fortify"
+	"x86_64-w64-mingw32ucrt GNU other dynamic: guard cet_code fortify"
 	"wasm32-wasi Clang other dynamic: guard"
 )
 
