@@ -2,30 +2,45 @@
 # What the toolchain itself can give, asked with none of the build's
 # options, so that the tests hold the programs to it and not to the
 # build's own choices: a fault in the hardening code cannot reach these.
+# Each witness is a probe built with one property asked for, and says yes
+# only where the probe's own bytes show that property: a compiler that
+# takes a flag quietly and does nothing with it (GCC's stack protector for
+# hppa) gives nothing.
 #
 # Takes ZQ_STATIC.  Sets, for the tests to inspect:
 #   ZQ_TOOLCHAIN_<NAME>_PROGRAM  a probe program linked with one property
 #       asked for (PIE, RELRO, NOW, NOEXECSTACK, CET), or empty where that
 #       link failed; linked static where the build is;
-#   ZQ_TOOLCHAIN_GUARDS          whether it guards a frame (stack protector);
-#   ZQ_TOOLCHAIN_STACK_CLASH     whether it takes -fstack-clash-protection;
-#   ZQ_TOOLCHAIN_CET             whether -fcf-protection=full marks code for
-#       IBT and SHSTK (x86 only);
-#   ZQ_TOOLCHAIN_FORTIFIES       whether it fortifies by itself when
-#       optimising, so that a build need not ask;
+# and, from probe objects read with the toolchain's binutils:
+#   ZQ_TOOLCHAIN_GUARDS          whether a guarded frame calls a guard
+#       failure routine (zq_guard_calls) with -fstack-protector-strong;
+#   ZQ_TOOLCHAIN_STACK_CLASH     whether -fstack-clash-protection changes
+#       the code of a frame larger than a page;
+#   ZQ_TOOLCHAIN_CET             whether -fcf-protection=full puts an
+#       end-branch (zq_end_branches) in the code and, in ELF objects, the
+#       IBT and SHSTK property (zq_cet_features) in its note (x86 only);
+#   ZQ_TOOLCHAIN_FORTIFY         whether -D_FORTIFY_SOURCE=2 turns a copy
+#       into a checked call (__memcpy_chk) when optimising;
+#   ZQ_TOOLCHAIN_FORTIFIES       whether it does so unasked, so that a
+#       build need not ask;
+# and from what the headers say:
 #   ZQ_TOOLCHAIN_UCRT            whether its C runtime is Windows' UCRT, as
 #       MinGW-w64's headers say (_UCRT), not msvcrt.dll.
-# Each compile probe passes with -Werror alone: a flag that the target
-# ignores with a warning gives nothing.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
 
 set(zq_probe_dir "${PROJECT_BINARY_DIR}/CMakeFiles/zq_toolchain")
+set(zq_probe_sources "${PROJECT_SOURCE_DIR}/cmake/probes")
 set(zq_probe_static)
 if(ZQ_STATIC)
 	set(zq_probe_static -static)
 endif()
+
+# What the probes' bytes show, and the tests look for in the programs'.
+set(zq_guard_calls __stack_chk_fail __stack_chk_fail_local)
+set(zq_end_branches endbr64 endbr32)
+set(zq_cet_features IBT SHSTK)
 
 # Sets ZQ_TOOLCHAIN_<name>_PROGRAM to a program built with `compile` and
 # linked with `link`, or to nothing where that fails.
@@ -40,19 +55,6 @@ function(zq_probe_program name compile link)
 	set(ZQ_TOOLCHAIN_${name}_PROGRAM "${program}" PARENT_SCOPE)
 endfunction()
 
-# Sets `var` to whether `source` compiles and links with `flags` as errors
-# would have it.
-function(zq_probe_compiles var source)
-	list(JOIN ARGN " " flags)
-	set(CMAKE_REQUIRED_FLAGS "${flags} -Werror")
-	set(CMAKE_REQUIRED_LINK_OPTIONS ${ARGN})
-	set(CMAKE_REQUIRED_QUIET ON)
-	check_cxx_source_compiles("${source}" ${var})
-endfunction()
-
-include(CheckCXXSourceCompiles)
-file(READ "${zq_guarded_source}" zq_guarded_text)
-
 set(zq_pie_link -pie)
 if(ZQ_STATIC)
 	set(zq_pie_link -static-pie)
@@ -65,27 +67,91 @@ foreach(probe IN ITEMS RELRO=-Wl,-z,relro NOW=-Wl,-z,relro,-z,now
 endforeach()
 zq_probe_program(CET -fcf-protection=full "-fcf-protection=full;${zq_probe_static}")
 
-zq_probe_compiles(ZQ_TOOLCHAIN_GUARDS "${zq_guarded_text}" -fstack-protector-strong)
-zq_probe_compiles(ZQ_TOOLCHAIN_STACK_CLASH "${zq_guarded_text}" -fstack-clash-protection)
-zq_probe_compiles(ZQ_TOOLCHAIN_CET [[
-#if !defined(__CET__) || (__CET__ & 3) != 3
-#error no IBT and SHSTK marking
-#endif
-int main()
-{
-	return 0;
-}
-]] -fcf-protection=full)
-zq_probe_compiles(ZQ_TOOLCHAIN_FORTIFIES [[
-#ifndef _FORTIFY_SOURCE
-#error the compiler leaves fortification to the build
-#endif
-int main()
-{
-	return 0;
-}
-]] -O2)
-zq_probe_compiles(ZQ_TOOLCHAIN_UCRT [[
+# Sets `var` to the object (in an archive) that `source` compiles to with
+# the remaining arguments, or to nothing where it does not compile.  Each
+# is alone in a folder named `name`, as `object`, so that two listings of
+# objects differ only where the objects do.
+function(zq_probe_object var name source)
+	set(dir "${zq_probe_dir}/${name}")
+	set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+	try_compile(built "${dir}/build" SOURCES "${source}"
+		COMPILE_DEFINITIONS ${ARGN} COPY_FILE "${dir}/object")
+	set(object)
+	if(built)
+		set(object "${dir}/object")
+	endif()
+	set(${var} "${object}" PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to what `tool` (the toolchain's NM, OBJDUMP or READELF) says
+# of `object` with the remaining arguments, or to nothing where there is
+# no object or the tool fails.
+function(zq_listing var object tool)
+	set(listing)
+	if(object)
+		get_filename_component(dir "${object}" DIRECTORY)
+		get_filename_component(file "${object}" NAME)
+		execute_process(COMMAND "${CMAKE_${tool}}" ${ARGN} "${file}"
+			WORKING_DIRECTORY "${dir}" OUTPUT_VARIABLE listing
+			RESULT_VARIABLE failed ERROR_QUIET)
+		if(failed)
+			set(listing)
+		endif()
+	endif()
+	set(${var} "${listing}" PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to whether `object` leaves one of the symbols named to the
+# link.
+function(zq_calls var object)
+	zq_listing(listing "${object}" NM -P -u)
+	list(JOIN ARGN "|" names)
+	set(found OFF)
+	if(listing MATCHES "(^|\n)(${names}) U")
+		set(found ON)
+	endif()
+	set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+zq_probe_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
+zq_calls(ZQ_TOOLCHAIN_GUARDS "${zq_object}" ${zq_guard_calls})
+
+set(ZQ_TOOLCHAIN_STACK_CLASH OFF)
+zq_probe_object(zq_object large-frame "${zq_probe_sources}/large_frame.cpp" -O2)
+zq_listing(zq_plain "${zq_object}" OBJDUMP -d)
+zq_probe_object(zq_object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
+	-O2 -fstack-clash-protection)
+zq_listing(zq_probed "${zq_object}" OBJDUMP -d)
+if(zq_plain AND zq_probed AND NOT zq_plain STREQUAL zq_probed)
+	set(ZQ_TOOLCHAIN_STACK_CLASH ON)
+endif()
+
+set(ZQ_TOOLCHAIN_CET OFF)
+zq_probe_object(zq_object cet "${zq_probe_sources}/cet.cpp" -fcf-protection=full)
+zq_listing(zq_code "${zq_object}" OBJDUMP -d)
+list(JOIN zq_end_branches "|" zq_names)
+if(zq_code MATCHES "[ \t](${zq_names})")
+	set(ZQ_TOOLCHAIN_CET ON)
+	# Only ELF objects have a property note to say so.
+	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+		zq_listing(zq_notes "${zq_object}" READELF -n)
+		foreach(feature IN LISTS zq_cet_features)
+			if(NOT zq_notes MATCHES "x86 feature: [^\n]*${feature}")
+				set(ZQ_TOOLCHAIN_CET OFF)
+			endif()
+		endforeach()
+	endif()
+endif()
+
+zq_probe_object(zq_object fortified "${zq_probe_sources}/fortified.cpp"
+	-O2 -D_FORTIFY_SOURCE=2)
+zq_calls(ZQ_TOOLCHAIN_FORTIFY "${zq_object}" __memcpy_chk)
+zq_probe_object(zq_object unasked "${zq_probe_sources}/fortified.cpp" -O2)
+zq_calls(ZQ_TOOLCHAIN_FORTIFIES "${zq_object}" __memcpy_chk)
+
+include(CheckCXXSourceCompiles)
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles([[
 #include <stdlib.h>
 #ifndef _UCRT
 #error not UCRT
@@ -94,4 +160,5 @@ int main()
 {
 	return 0;
 }
-]])
+]] ZQ_TOOLCHAIN_UCRT)
+unset(CMAKE_REQUIRED_QUIET)

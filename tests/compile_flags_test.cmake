@@ -3,9 +3,10 @@
 # hardening that leaves no trace in programs this small: stack clash
 # protection (no large frame), fortification (no fortifiable call), and
 # control-flow marking where the start files drop it from the link.  Each
-# is expected where the toolchain itself takes it, as its probes found.
-# Takes COMMANDS (compile_commands.json), SOURCES, and the toolchain's
-# STACK_CLASH, CET and FORTIFIES.
+# is expected where the toolchain itself gives it, as its probes showed;
+# fortification where it fortifies when asked (FORTIFY), and not unasked
+# (FORTIFIES).  Takes COMMANDS (compile_commands.json), SOURCES, and the
+# toolchain's STACK_CLASH, CET, FORTIFY and FORTIFIES.
 cmake_minimum_required(VERSION 3.20)
 
 file(READ "${COMMANDS}" json)
@@ -57,7 +58,7 @@ foreach(source IN LISTS SOURCES)
 			set(fortify 0)
 		endif()
 	endforeach()
-	if(optimised AND NOT FORTIFIES AND fortify LESS 2)
+	if(optimised AND FORTIFY AND NOT FORTIFIES AND fortify LESS 2)
 		list(APPEND faults "${source}: optimised, but fortified at level ${fortify}, not 2 or more")
 	endif()
 endforeach()

@@ -285,10 +285,27 @@ bool stack_not_executable(Elf const &elf)
 	return stack != elf.segments.end() && stack->second == "RW";
 }
 
+// Whether `name` is one of `names`, or `text` holds all of them
+// (nullptr-terminated, as build.h gives them).
+bool is_named(std::string const &name, char const *const *names)
+{
+	for (; *names != nullptr; ++names)
+		if (name == *names)
+			return true;
+	return false;
+}
+
+bool holds_all(std::string const &text, char const *const *names)
+{
+	for (; *names != nullptr; ++names)
+		if (text.find(*names) == std::string::npos)
+			return false;
+	return true;
+}
+
 bool marked_for_ibt_and_shstk(Elf const &elf)
 {
-	return elf.x86_features.find("IBT") != std::string::npos &&
-	       elf.x86_features.find("SHSTK") != std::string::npos;
+	return holds_all(elf.x86_features, build::cet_features);
 }
 
 // The linker keeps the control-flow property only where every object in
@@ -304,28 +321,49 @@ Witness const witnesses[] = {
 };
 // clang-format on
 
-// The witnesses whose probe has its property, linked as the programs are
-// (musl-gcc, for one, takes -static-pie and links a dynamic program): the
-// others the toolchain does not give.  A probe that readelf cannot read
-// is kept, for its test to say so.
+// Whether the witness's probe was linked as the programs are (musl-gcc,
+// for one, takes -static-pie and links a dynamic program) and has its
+// property: else the toolchain does not give it.
+bool gives(Witness const &witness)
+{
+	if (*witness.probe == '\0')
+		return false;
+	Elf const probe = inspect(witness.probe);
+	bool const linked_alike =
+	        build::static_link
+	                ? probe.interpreter.empty() && probe.needed.empty()
+	                : !probe.interpreter.empty();
+	return probe.error.empty() && linked_alike && witness.has(probe);
+}
+
+// The witnesses that the toolchain gives.  A probe that readelf cannot
+// read is kept, for its test to say so.
 std::vector<Witness> given_witnesses()
 {
 	std::vector<Witness> given;
 	if (!build::hardened)
 		return given;
-	for (auto const &witness : witnesses) {
-		if (*witness.probe == '\0')
-			continue;
-		Elf const probe = inspect(witness.probe);
-		bool const linked_alike = build::static_link
-		                                  ? probe.interpreter.empty() &&
-		                                            probe.needed.empty()
-		                                  : !probe.interpreter.empty();
-		if (!probe.error.empty() ||
-		    (linked_alike && witness.has(probe)))
+	for (auto const &witness : witnesses)
+		if (gives(witness) || (*witness.probe != '\0' &&
+		                       !inspect(witness.probe).error.empty()))
 			given.push_back(witness);
-	}
 	return given;
+}
+
+// Where the witness table knows the toolchain, each link witness that it
+// names says yes: one that wrongly said "cannot" would excuse the
+// programs.  The compile witnesses are held to it at configuration.
+TEST(Witnesses, SayYesWhereTheTableSays)
+{
+	if (!build::known_toolchain)
+		GTEST_SKIP() << "the toolchain is not in the witness table";
+	for (auto const &witness : witnesses) {
+		if (is_named(witness.name, build::expected_witnesses)) {
+			EXPECT_TRUE(gives(witness))
+			        << witness.name << ": the toolchain gives "
+			        << witness.what << ", but its probe has not";
+		}
+	}
 }
 
 using Case = std::tuple<Program, Witness>;
@@ -391,8 +429,8 @@ class Guarded : public testing::TestWithParam<Program>
 };
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Guarded);
 
-// Whatever the build chose: where the toolchain guards a frame without a
-// diagnostic, a hardened program's guarded frame carries the guard.
+// Whatever the build chose: where the toolchain's guarded probe calls a
+// guard failure routine, a hardened program's guarded frame does too.
 TEST_P(Guarded, FrameWhereTheToolchainCan)
 {
 	Names const undefined = undefined_symbols(
@@ -400,8 +438,7 @@ TEST_P(Guarded, FrameWhereTheToolchainCan)
 	ASSERT_EQ(undefined.error, "");
 	EXPECT_TRUE(std::any_of(undefined.names.begin(), undefined.names.end(),
 	                        [](std::string const &name) {
-		                        return name == "__stack_chk_fail" ||
-		                               name == "__stack_chk_fail_local";
+		                        return is_named(name, build::guard_calls);
 	                        }));
 }
 
@@ -411,8 +448,9 @@ INSTANTIATE_TEST_SUITE_P(Programs, Guarded,
                                  has_guarded_frame)),
                          Named());
 
-// Where the compiler marks code for IBT and SHSTK, the programs' own
-// objects are marked, and their functions start with an end-branch.
+// Where the compiler marks its probe's code for IBT and SHSTK, the
+// programs' own objects are marked, and their functions start with an
+// end-branch.
 class Marked : public testing::TestWithParam<Program>
 {
 };
@@ -507,8 +545,7 @@ TEST_P(Marked, ForControlFlowProtection)
 	        entries(list(build::objdump, {"-d", GetParam().object}));
 	ASSERT_EQ(code.error, "");
 	for (auto const &[function, instruction] : code.first)
-		EXPECT_TRUE(instruction == "endbr64" ||
-		            instruction == "endbr32")
+		EXPECT_TRUE(is_named(instruction, build::end_branches))
 		        << function << " begins with " << instruction;
 }
 

@@ -1,0 +1,131 @@
+# SPDX-License-Identifier: ISC
+# Which witnesses must say yes for each toolchain that CI builds with, as
+# found by running its lanes: a witness that wrongly says "cannot" would
+# excuse the programs, and here fails instead.  A toolchain is named by
+# the declared target, the compiler's id (with its major version where
+# Debian's releases differ), whether its C library is glibc, and whether
+# the link is static.  A toolchain that is not here is not judged, unless
+# ZQ_KNOWN_TOOLCHAIN asks for one that is (CI's presets do).
+#
+# Takes zq_declared_target, ZQ_STATIC and the witnesses of
+# ZqWitnesses.cmake; sets zq_known_toolchain and zq_expected_witnesses,
+# whose link witnesses (pie, relro, bind_now, noexecstack, cet) the tests
+# judge, having the probes' programs to read.  The compile witnesses
+# (guard, stack_clash, cet_code, fortify) are judged here.
+include_guard(GLOBAL)
+
+include(CheckCXXSourceCompiles)
+
+option(ZQ_KNOWN_TOOLCHAIN "Fail unless the toolchain is in the witness table (CI)" OFF)
+
+# Every glibc link here gives PIE, RELRO, BIND_NOW and a stack that is not
+# executable; no start files on Debian 12 or 13 are marked for CET, so
+# none keeps it.
+set(zq_linked "pie relro bind_now noexecstack")
+set(zq_witness_table
+	"x86_64-Linux GNU glibc dynamic: guard stack_clash cet_code fortify ${zq_linked}"
+	"x86_64-Linux GNU glibc static: guard stack_clash cet_code fortify ${zq_linked}"
+	"x86_64-Linux Clang glibc dynamic: guard stack_clash cet_code fortify ${zq_linked}"
+	"i686-linux-gnu GNU glibc dynamic: guard stack_clash cet_code fortify ${zq_linked}"
+	# musl has no fortified calls; its -static-pie links a dynamic program
+	# on Debian 12.
+	"x86_64-Linux GNU other dynamic: guard stack_clash cet_code ${zq_linked}"
+	"x86_64-Linux GNU-12 other static: guard stack_clash cet_code relro bind_now noexecstack"
+	"x86_64-Linux GNU other static: guard stack_clash cet_code ${zq_linked}"
+	"aarch64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"arm-linux-gnueabi GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"arm-linux-gnueabihf GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"powerpc64le-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"powerpc64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"s390x-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"mips64el-linux-gnuabi64 GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"mips-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"sparc64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	# GCC takes -fstack-clash-protection here and leaves the code as it was.
+	"riscv64-linux-gnu GNU glibc dynamic: guard fortify ${zq_linked}"
+	"m68k-linux-gnu GNU glibc dynamic: guard fortify ${zq_linked}"
+	# GCC guards no frame for alpha or hppa, and probes none for hppa,
+	# where the stack grows upwards.
+	"alpha-linux-gnu GNU glibc dynamic: stack_clash fortify ${zq_linked}"
+	"hppa-linux-gnu GNU glibc dynamic: fortify ${zq_linked}"
+	"loongarch64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	# sh4's start files make every PIE relocate its code.
+	"sh4-linux-gnu GNU glibc dynamic: guard fortify relro bind_now noexecstack"
+	# clang 14 probes no large frame for aarch64.
+	"aarch64-linux-gnu Clang-14 glibc dynamic: guard fortify ${zq_linked}"
+	"aarch64-linux-gnu Clang glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	# Windows probes every large frame with or without the flag.
+	"x86_64-w64-mingw32 GNU other dynamic: guard cet_code fortify"
+	"x86_64-w64-mingw32 Clang other dynamic: guard cet_code fortify"
+	"x86_64-w64-mingw32ucrt GNU other dynamic: guard cet_code fortify"
+	"wasm32-wasi Clang other dynamic: guard"
+)
+
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles([[
+#include <stdio.h>
+#ifndef __GLIBC__
+#error not glibc
+#endif
+int main()
+{
+	return 0;
+}
+]] ZQ_GLIBC)
+unset(CMAKE_REQUIRED_QUIET)
+set(zq_c_library other)
+if(ZQ_GLIBC)
+	set(zq_c_library glibc)
+endif()
+set(zq_link dynamic)
+if(ZQ_STATIC)
+	set(zq_link static)
+endif()
+string(REGEX MATCH "^[0-9]+" zq_major "${CMAKE_CXX_COMPILER_VERSION}")
+set(zq_toolchain_key "${zq_declared_target} ${CMAKE_CXX_COMPILER_ID} ${zq_c_library} ${zq_link}")
+
+# A row for this compiler's major version comes before one for any.
+set(zq_known_toolchain OFF)
+set(zq_expected_witnesses)
+foreach(key IN ITEMS
+		"${zq_declared_target} ${CMAKE_CXX_COMPILER_ID}-${zq_major} ${zq_c_library} ${zq_link}"
+		"${zq_toolchain_key}")
+	foreach(row IN LISTS zq_witness_table)
+		string(FIND "${row}" "${key}: " at)
+		if(at EQUAL 0 AND NOT zq_known_toolchain)
+			set(zq_known_toolchain ON)
+			string(LENGTH "${key}: " at)
+			string(SUBSTRING "${row}" ${at} -1 zq_expected_witnesses)
+			separate_arguments(zq_expected_witnesses)
+		endif()
+	endforeach()
+endforeach()
+
+set(zq_said_yes)
+set(zq_said_cannot)
+set(zq_unknown ${zq_expected_witnesses})
+list(REMOVE_ITEM zq_unknown guard stack_clash cet_code fortify pie relro
+	bind_now noexecstack cet)
+if(zq_unknown)
+	message(FATAL_ERROR "cmake/ZqWitnessTable.cmake names no witness ${zq_unknown}")
+endif()
+foreach(witness IN ITEMS guard=GUARDS stack_clash=STACK_CLASH cet_code=CET
+		fortify=FORTIFY)
+	string(REGEX MATCH "^([a-z_]+)=(.*)$" witness "${witness}")
+	if(ZQ_TOOLCHAIN_${CMAKE_MATCH_2})
+		list(APPEND zq_said_yes ${CMAKE_MATCH_1})
+	elseif(zq_known_toolchain AND CMAKE_MATCH_1 IN_LIST zq_expected_witnesses)
+		list(APPEND zq_said_cannot ${CMAKE_MATCH_1})
+	endif()
+endforeach()
+list(JOIN zq_said_yes " " zq_said_yes)
+message(STATUS "Witnesses that say yes for ${zq_toolchain_key} (version ${zq_major}): ${zq_said_yes}")
+if(zq_said_cannot)
+	message(FATAL_ERROR "The witnesses ${zq_said_cannot} say that this "
+		"toolchain (${zq_toolchain_key}) cannot, where it can: a witness "
+		"is at fault (cmake/ZqWitnesses.cmake)")
+elseif(ZQ_KNOWN_TOOLCHAIN AND NOT zq_known_toolchain)
+	message(FATAL_ERROR "ZQ_KNOWN_TOOLCHAIN: ${zq_toolchain_key} (version "
+		"${zq_major}) is not in cmake/ZqWitnessTable.cmake; add what its "
+		"witnesses must say")
+endif()
