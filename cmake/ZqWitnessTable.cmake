@@ -4,8 +4,9 @@
 # excuse the programs, and here fails instead.  A toolchain is named by
 # the declared target, the compiler's id (with its major version where
 # Debian's releases differ), whether its C library is glibc, and whether
-# the link is static.  A toolchain that is not here is not judged, unless
-# ZQ_KNOWN_TOOLCHAIN asks for one that is (CI's presets do).
+# the link is static.  Only CI's presets judge (ZQ_KNOWN_TOOLCHAIN), and
+# fail where the toolchain is not here: a user's toolchain that matches a
+# row by name may still differ from Debian's, and is not judged.
 #
 # Takes zq_declared_target, ZQ_STATIC and the witnesses of
 # ZqWitnesses.cmake; sets zq_known_toolchain and zq_expected_witnesses,
@@ -87,9 +88,13 @@ set(zq_toolchain_key "${zq_declared_target} ${CMAKE_CXX_COMPILER_ID} ${zq_c_libr
 # A row for this compiler's major version comes before one for any.
 set(zq_known_toolchain OFF)
 set(zq_expected_witnesses)
-foreach(key IN ITEMS
+set(zq_keys)
+if(ZQ_KNOWN_TOOLCHAIN)
+	set(zq_keys
 		"${zq_declared_target} ${CMAKE_CXX_COMPILER_ID}-${zq_major} ${zq_c_library} ${zq_link}"
 		"${zq_toolchain_key}")
+endif()
+foreach(key IN LISTS zq_keys)
 	foreach(row IN LISTS zq_witness_table)
 		string(FIND "${row}" "${key}: " at)
 		if(at EQUAL 0 AND NOT zq_known_toolchain)
