@@ -438,7 +438,8 @@ TEST_P(Guarded, FrameWhereTheToolchainCan)
 	ASSERT_EQ(undefined.error, "");
 	EXPECT_TRUE(std::any_of(undefined.names.begin(), undefined.names.end(),
 	                        [](std::string const &name) {
-		                        return is_named(name, build::guard_calls);
+		                        return is_named(name,
+		                                        build::guard_calls);
 	                        }));
 }
 

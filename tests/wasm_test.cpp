@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <ios>
 #include <iterator>
+#include <sstream>
 #include <stdlib.h>
 #include <string>
 #include <tuple>
