@@ -23,6 +23,9 @@
 #       into a checked call (__memcpy_chk) when optimising;
 #   ZQ_TOOLCHAIN_FORTIFIES       whether it does so unasked, so that a
 #       build need not ask;
+#   ZQ_TOOLCHAIN_OPTIMISES       whether the build type's flags, as CMake's
+#       compiler modules and the toolchain file give them, fold a routine
+#       called once into its caller;
 # and from what the headers say:
 #   ZQ_TOOLCHAIN_UCRT            whether its C runtime is Windows' UCRT, as
 #       MinGW-w64's headers say (_UCRT), not msvcrt.dll.
@@ -148,6 +151,23 @@ zq_probe_object(zq_object fortified "${zq_probe_sources}/fortified.cpp"
 zq_calls(ZQ_TOOLCHAIN_FORTIFY "${zq_object}" __memcpy_chk)
 zq_probe_object(zq_object unasked "${zq_probe_sources}/fortified.cpp" -O2)
 zq_calls(ZQ_TOOLCHAIN_FORTIFIES "${zq_object}" __memcpy_chk)
+
+# The build type's flags before any cache entry or the project's code
+# can change them.
+set(ZQ_TOOLCHAIN_OPTIMISES OFF)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_type)
+separate_arguments(zq_type_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_${zq_type}_INIT}")
+if(zq_type_flags)
+	zq_probe_object(zq_object optimised "${zq_probe_sources}/optimised.cpp" ${zq_type_flags})
+	zq_listing(zq_symbols "${zq_object}" NM)
+	if(NOT zq_symbols MATCHES "zq_optimised")
+		message(FATAL_ERROR "The optimisation probe, compiled with the "
+			"${CMAKE_BUILD_TYPE} flags (${zq_type_flags}), gave no symbols to read")
+	endif()
+	if(NOT zq_symbols MATCHES "zq_doubled")
+		set(ZQ_TOOLCHAIN_OPTIMISES ON)
+	endif()
+endif()
 
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_QUIET ON)

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: ISC
-# Reads the programs' compile commands as a build log is read, for the
-# hardening that leaves no trace in programs this small: stack clash
+# Reads the programs' compile commands as a build log is read, for what
+# programs this small cannot show in their bytes: that a build type that
+# optimises compiles them optimised, and in a hardened build stack clash
 # protection (no large frame), fortification (no fortifiable call), and
 # control-flow marking where the start files drop it from the link.  Each
 # is expected where the toolchain itself gives it, as its probes showed;
 # fortification where it fortifies when asked (FORTIFY), and not unasked
-# (FORTIFIES).  Takes COMMANDS (compile_commands.json), SOURCES, and the
-# toolchain's STACK_CLASH, CET, FORTIFY and FORTIFIES.
+# (FORTIFIES).  Takes COMMANDS (compile_commands.json), SOURCES, HARDENED,
+# and the toolchain's OPTIMISES, STACK_CLASH, CET, FORTIFY and FORTIFIES.
 cmake_minimum_required(VERSION 3.20)
 
 file(READ "${COMMANDS}" json)
@@ -28,10 +29,10 @@ foreach(source IN LISTS SOURCES)
 	separate_arguments(words UNIX_COMMAND "${command}")
 
 	set(wanted)
-	if(STACK_CLASH)
+	if(HARDENED AND STACK_CLASH)
 		list(APPEND wanted -fstack-clash-protection)
 	endif()
-	if(CET)
+	if(HARDENED AND CET)
 		list(APPEND wanted -fcf-protection=full)
 	endif()
 	foreach(flag IN LISTS wanted)
@@ -58,7 +59,10 @@ foreach(source IN LISTS SOURCES)
 			set(fortify 0)
 		endif()
 	endforeach()
-	if(optimised AND FORTIFY AND NOT FORTIFIES AND fortify LESS 2)
+	if(OPTIMISES AND NOT optimised)
+		list(APPEND faults "${source}: the build type optimises, but the command does not")
+	endif()
+	if(HARDENED AND optimised AND FORTIFY AND NOT FORTIFIES AND fortify LESS 2)
 		list(APPEND faults "${source}: optimised, but fortified at level ${fortify}, not 2 or more")
 	endif()
 endforeach()

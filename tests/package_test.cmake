@@ -100,12 +100,34 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 foreach(generator IN LISTS GENERATORS)
+	# rpmbuild takes the folder it works in into its macros and its shell
+	# scripts, where a space, a tab or a % breaks it, and CPack refuses a
+	# space: outside plain characters, the RPM is made in a private
+	# temporary folder and copied here.
+	set(dir "${SCRATCH}")
+	set(plain "^[-+./0-9A-Z_a-z]*$")
+	if(generator STREQUAL "RPM" AND NOT SCRATCH MATCHES "${plain}")
+		set(tmp "$ENV{TMPDIR}")
+		if(tmp STREQUAL "" OR NOT tmp MATCHES "${plain}")
+			set(tmp /tmp)
+		endif()
+		execute_process(COMMAND mktemp -d "${tmp}/zq-rpm.XXXXXXXX"
+			OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+	endif()
 	# Under a umask that lets the group write: the modes must not follow.
 	execute_process(
 		COMMAND sh -c "umask 002 && exec \"$@\"" sh
 			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
-			-G ${generator} -B "${SCRATCH}"
+			-G ${generator} -B "${dir}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+	if(NOT dir STREQUAL SCRATCH)
+		file(GLOB made "${dir}/*.rpm")
+		if(made)
+			file(COPY ${made} DESTINATION "${SCRATCH}")
+		endif()
+		file(REMOVE_RECURSE "${dir}")
+	endif()
 	if(NOT status EQUAL 0)
 		message(FATAL_ERROR "cpack -G ${generator} failed:\n${out}")
 	endif()
