@@ -61,15 +61,10 @@ TEST(NmListing, IsReadOrFails)
 		{"zq.o:\nwrite U\n",                      {}},
 	};
 	// clang-format on
-	for (auto const &c : cases) {
-		Names const symbols = undefined_symbols(listing_of(c.text));
-		if (c.names.empty()) {
-			EXPECT_NE(symbols.error, "") << c.text;
-		} else {
-			EXPECT_EQ(symbols.error, "") << c.text;
-			EXPECT_EQ(symbols.names, c.names) << c.text;
-		}
-	}
+	for (auto const &c : cases)
+		EXPECT_TRUE(parsed_as(undefined_symbols(listing_of(c.text)),
+		                      c.names))
+		        << c.text;
 }
 
 // Whatever the link mode: stdio, getenv or any other call of the C library

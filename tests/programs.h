@@ -3,6 +3,7 @@
 #define ZQ_TESTS_PROGRAMS_H
 
 #include "build.h"
+#include "run.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -99,6 +100,23 @@ template <class A, class B> std::string name_of(std::tuple<A, B> const &row)
 inline void PrintTo(Program const &program, std::ostream *os)
 {
 	*os << program.name;
+}
+
+// Whether a parse of a tool's output read `expected`, or failed where
+// `expected` is empty: a parser that reads nothing must say so.
+inline testing::AssertionResult
+parsed_as(Names const &parsed, std::vector<std::string> const &expected)
+{
+	if (expected.empty() && parsed.error.empty())
+		return testing::AssertionFailure()
+		       << "read without an error: "
+		       << testing::PrintToString(parsed.names);
+	if (!expected.empty() && !parsed.error.empty())
+		return testing::AssertionFailure() << parsed.error;
+	if (parsed.names != expected && !expected.empty())
+		return testing::AssertionFailure()
+		       << "read " << testing::PrintToString(parsed.names);
+	return testing::AssertionSuccess();
 }
 
 // Names each instance of a parameterized test after its row.

@@ -105,15 +105,8 @@ TEST(StraceLog, JoinsSplitCallsAndFailsOnTheUnknown)
 		{"call_without_result", "9 close(1)\n", {}},
 	};
 	// clang-format on
-	for (auto const &c : cases) {
-		Names const parsed = strace_calls(c.log);
-		if (c.calls.empty()) {
-			EXPECT_NE(parsed.error, "") << c.name;
-		} else {
-			EXPECT_EQ(parsed.error, "") << c.name;
-			EXPECT_EQ(parsed.names, c.calls) << c.name;
-		}
-	}
+	for (auto const &c : cases)
+		EXPECT_TRUE(parsed_as(strace_calls(c.log), c.calls)) << c.name;
 }
 
 using Case = std::tuple<Program, Stream>;

@@ -149,15 +149,8 @@ TEST(WasiTrace, IsReadOrFails)
 		{"warning: no trace\n",           {}},
 	};
 	// clang-format on
-	for (auto const &c : cases) {
-		Names const parsed = wasi_calls(c.text);
-		if (c.calls.empty()) {
-			EXPECT_NE(parsed.error, "") << c.text;
-		} else {
-			EXPECT_EQ(parsed.error, "") << c.text;
-			EXPECT_EQ(parsed.names, c.calls) << c.text;
-		}
-	}
+	for (auto const &c : cases)
+		EXPECT_TRUE(parsed_as(wasi_calls(c.text), c.calls)) << c.text;
 }
 
 using Case = std::tuple<Program, Stream>;
