@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: ISC
 // A Windows build's executables, as Windows loads them and as wine's relay
-// trace shows them run: what they import, how they are hardened, and the
-// WriteFile calls of their own code.  Built for Windows builds alone.
+// trace shows them run: what they import, how they are hardened and dated,
+// and the WriteFile calls of their own code.  Built for Windows builds
+// alone.
 
 #include "build.h"
 #include "programs.h"
@@ -9,10 +10,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <tuple>
 #include <vector>
 
@@ -23,8 +27,23 @@ struct Pe {
 	std::string error; // why objdump could not read it
 	unsigned long long image_size = 0;
 	unsigned long dll_characteristics = 0;
+	long long time_stamp = -1; // -1 where objdump shows none
 	std::map<std::string, std::vector<std::string>> imports; // DLL to names
 };
+
+// objdump shows the file header's stamp as ctime() does, in local time:
+// the words after "Time/Date", read back the same way.
+long long stamp_of(std::vector<std::string> const &words)
+{
+	std::string shown;
+	for (std::size_t i = 1; i < words.size(); ++i)
+		shown += (i > 1 ? " " : "") + words[i];
+	std::tm tm{};
+	tm.tm_isdst = -1;
+	if (strptime(shown.c_str(), "%a %b %d %H:%M:%S %Y", &tm) == nullptr)
+		return -1;
+	return static_cast<long long>(std::mktime(&tm));
+}
 
 // What `objdump -p` shows of an executable.  Each DLL's imports are
 // columns under a heading that names them: binutils 2.44 has an ordinal
@@ -45,6 +64,8 @@ Pe read_pe(Listing const &l)
 		}
 		if (w[0] == "SizeOfImage" && w.size() > 1)
 			pe.image_size = std::stoull(w[1], nullptr, 16);
+		if (w[0] == "Time/Date")
+			pe.time_stamp = stamp_of(w);
 		if (w[0] == "DllCharacteristics" && w.size() > 1) {
 			pe.dll_characteristics = std::stoul(w[1], nullptr, 16);
 			characteristics = true;
@@ -183,6 +204,33 @@ TEST_P(Windows, HasAslrAndDep)
 	EXPECT_NE(pe.dll_characteristics & 0x20U, 0U) << "no HIGH_ENTROPY_VA";
 	EXPECT_NE(pe.dll_characteristics & 0x40U, 0U) << "no DYNAMIC_BASE";
 	EXPECT_NE(pe.dll_characteristics & 0x100U, 0U) << "no NX_COMPAT";
+}
+
+TEST(TimeDate, IsReadAsObjdumpShowsIt)
+{
+	static std::time_t const stamps[] = {0, 1700000000, 4102444800};
+	for (std::time_t const stamp : stamps) {
+		std::istringstream shown(std::ctime(&stamp));
+		std::vector<std::string> words{"Time/Date"};
+		for (std::string word; shown >> word;)
+			words.push_back(word);
+		EXPECT_EQ(stamp_of(words), stamp) << shown.str();
+	}
+	EXPECT_EQ(stamp_of({"Time/Date"}), -1);
+}
+
+// The link's own time would make every build's bytes differ: the header
+// carries 0, or SOURCE_DATE_EPOCH where the build is given one.
+TEST_P(Windows, CarriesNoLinkTime)
+{
+	Pe const pe = inspect(GetParam().path);
+	ASSERT_EQ(pe.error, "");
+	ASSERT_NE(pe.time_stamp, -1) << "objdump -p shows no Time/Date";
+	char const *epoch = std::getenv("SOURCE_DATE_EPOCH");
+	EXPECT_TRUE(pe.time_stamp == 0 ||
+	            (epoch != nullptr &&
+	             pe.time_stamp == std::strtoll(epoch, nullptr, 10)))
+	        << pe.time_stamp;
 }
 
 // The C runtime that MinGW-w64's headers were made for, as they say
