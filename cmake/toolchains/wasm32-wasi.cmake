@@ -48,6 +48,21 @@ endforeach()
 # No C++ runtime: the programs need none, and the target has none.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -nostdlib++)
 
+# After an optimising link clang runs binaryen's wasm-opt wherever PATH
+# has one, and wasm-opt drops the modules' proc_exit import: every link,
+# the probes' too, is the linker's alone.  clang 19 takes --no-wasm-opt;
+# clang 14 has no such flag, and runs no wasm-opt after a link whose last
+# -O is -O0, which changes nothing else there (the objects are compiled
+# apart, without LTO).
+execute_process(COMMAND clang --target=${ZQ_CROSS_TARGET} --no-wasm-opt -###
+		-nostdlib /dev/null -o /dev/null
+	RESULT_VARIABLE zq_no_wasm_opt OUTPUT_QUIET ERROR_QUIET)
+if(zq_no_wasm_opt EQUAL 0)
+	string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " --no-wasm-opt")
+else()
+	string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -O0")
+endif()
+
 # GNU binutils cannot read WebAssembly objects; LLVM's can, named
 # plainly or by clang's version (Debian: llvm).
 foreach(tool IN ITEMS ar nm ranlib objdump objcopy strip)
