@@ -63,8 +63,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 		if(NOT CPACK_ZQ_DPKG_DEB)
 			message(FATAL_ERROR "dpkg-deb is needed to make the DEB package")
 		endif()
-		# Installed-Size as dpkg counts it: each file's size in KiB,
-		# rounded up, and one for each directory.
+		# Installed-Size as dpkg-gencontrol counts it: each file's size in
+		# KiB, rounded up, and one for each directory, the top one too.
 		set(size 0)
 		file(GLOB_RECURSE entries LIST_DIRECTORIES true
 			"${stage}${CPACK_PACKAGING_INSTALL_PREFIX}/*")
@@ -76,10 +76,10 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 				math(EXPR size "${size} + (${bytes} + 1023) / 1024")
 			endif()
 		endforeach()
-		# The prefix's own directories count too.
+		# The prefix's own directories count too, and the top one.
 		string(REGEX MATCHALL "/[^/]+" prefix "${CPACK_PACKAGING_INSTALL_PREFIX}")
 		list(LENGTH prefix dirs)
-		math(EXPR size "${size} + ${dirs}")
+		math(EXPR size "${size} + ${dirs} + 1")
 
 		set(tree "${CPACK_TOPLEVEL_DIRECTORY}/deb-rebuild")
 		file(REMOVE_RECURSE "${tree}")

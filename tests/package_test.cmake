@@ -5,9 +5,10 @@
 # distribution's form in a DEB or an RPM), that every entry is dated
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
-# directory but its doc folder.  Takes CPACK, BUILD_DIR, SCRATCH,
-# GENERATORS, FILES, PREFIX, the full BINDIR, MANDIR and DOCDIR, and TAR,
-# DPKG_DEB, RPM and ZIPINFO for reading the packages.
+# directory but its doc folder, and a DEB's Installed-Size is its files'
+# as dpkg counts them.  Takes CPACK, BUILD_DIR, SCRATCH, GENERATORS,
+# FILES, PREFIX, the full BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB,
+# RPM and ZIPINFO for reading the packages.
 cmake_minimum_required(VERSION 3.20)
 
 set(epoch 4102444800)
@@ -98,6 +99,38 @@ function(distribution_form var top debian)
 	set(${var} ${files} PARENT_SCOPE)
 endfunction()
 
+# Installed-Size as dpkg-gencontrol counts the package's tree: each
+# regular file's size in KiB, rounded up, and 1 for any other entry, the
+# top folder too.
+function(check_installed_size package name)
+	execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
+		COMMAND "${TAR}" -tv
+		OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Installed-Size
+		OUTPUT_VARIABLE field OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	string(REGEX REPLACE "\n$" "" listing "${listing}")
+	string(REPLACE "\n" ";" lines "${listing}")
+	if(NOT lines)
+		message(FATAL_ERROR "${name}: tar lists nothing in it")
+	endif()
+	set(size 0)
+	foreach(line IN LISTS lines)
+		if(NOT line MATCHES "^(.)[^ ]* +[^ ]+ +([0-9]+) ")
+			message(FATAL_ERROR "${name}: cannot read: ${line}")
+		endif()
+		if(CMAKE_MATCH_1 STREQUAL "-")
+			math(EXPR size "${size} + (${CMAKE_MATCH_2} + 1023) / 1024")
+		else()
+			math(EXPR size "${size} + 1")
+		endif()
+	endforeach()
+	if(NOT field STREQUAL size)
+		message(FATAL_ERROR "${name}: Installed-Size is ${field}, "
+			"not the ${size} KiB of its files")
+	endif()
+endfunction()
+
 file(REMOVE_RECURSE "${SCRATCH}")
 foreach(generator IN LISTS GENERATORS)
 	# rpmbuild takes the folder it works in into its macros and its shell
@@ -159,6 +192,7 @@ foreach(package IN LISTS packages)
 			COMMAND sed -E "${tar_form}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
+		check_installed_size("${package}" "${name}")
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.
 		distribution_form(expected "/usr/" OFF)
