@@ -5,10 +5,12 @@
 # distribution's form in a DEB or an RPM), that every entry is dated
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
-# directory but its doc folder, and a DEB's Installed-Size is its files'
-# as dpkg counts them.  Takes CPACK, BUILD_DIR, SCRATCH, GENERATORS,
-# FILES, PREFIX, the full BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB,
-# RPM and ZIPINFO for reading the packages.
+# directory but its doc folder.  A DEB and an RPM name the architecture
+# of DECLARED_TARGET, the machine the build declares, and a DEB's
+# Installed-Size is its files' as dpkg counts them.  Takes CPACK,
+# BUILD_DIR, SCRATCH, GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
+# BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for reading
+# the packages.
 cmake_minimum_required(VERSION 3.20)
 
 set(epoch 4102444800)
@@ -98,6 +100,33 @@ function(distribution_form var top debian)
 	endforeach()
 	set(${var} ${files} PARENT_SCOPE)
 endfunction()
+
+# The names Debian and RPM give the declared machine, by the first word of
+# its triple ("armhf" for ARM's hard-float ABI): apart from the packaging's
+# own choice, which reads the toolchain's multiarch triple or the host.
+set(architectures
+	x86_64=amd64=x86_64 amd64=amd64=x86_64 i386=i386=i686 i486=i386=i686
+	i586=i386=i686 i686=i386=i686 aarch64=arm64=aarch64 arm=armel=armv5tel
+	armhf=armhf=armv7hl riscv64=riscv64=riscv64 powerpc64le=ppc64el=ppc64le
+	powerpc64=ppc64=ppc64 s390x=s390x=s390x mips64el=mips64el=mips64el
+	mips=mips=mips mipsel=mipsel=mipsel sparc64=sparc64=sparc64 m68k=m68k=m68k
+	alpha=alpha=alpha hppa=hppa=hppa sh4=sh4=sh4
+	loongarch64=loong64=loongarch64)
+string(REGEX REPLACE "-.*" "" cpu "${DECLARED_TARGET}")
+if(cpu STREQUAL "arm" AND DECLARED_TARGET MATCHES "hf$")
+	set(cpu armhf)
+endif()
+set(deb_arch)
+foreach(entry IN LISTS architectures)
+	if(entry MATCHES "^${cpu}=([^=]+)=([^=]+)$")
+		set(deb_arch ${CMAKE_MATCH_1})
+		set(rpm_arch ${CMAKE_MATCH_2})
+	endif()
+endforeach()
+if(NOT deb_arch AND GENERATORS MATCHES "DEB|RPM")
+	message(FATAL_ERROR "no package architecture known for ${DECLARED_TARGET}: "
+		"add it to the table")
+endif()
 
 # Installed-Size as dpkg-gencontrol counts the package's tree: each
 # regular file's size in KiB, rounded up, and 1 for any other entry, the
@@ -193,6 +222,13 @@ foreach(package IN LISTS packages)
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
 		check_installed_size("${package}" "${name}")
+		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Architecture
+			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT arch STREQUAL deb_arch OR NOT name MATCHES "_${deb_arch}\\.deb$")
+			message(FATAL_ERROR "${name}: architecture ${arch}, not ${deb_arch} "
+				"for ${DECLARED_TARGET}")
+		endif()
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.
 		distribution_form(expected "/usr/" OFF)
@@ -201,6 +237,12 @@ foreach(package IN LISTS packages)
 				"${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${epoch}" "${expected}" "/usr/${DOCDIR_relative}")
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{ARCH}" "${package}"
+			OUTPUT_VARIABLE arch COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT arch STREQUAL rpm_arch OR NOT name MATCHES "\\.${rpm_arch}\\.rpm$")
+			message(FATAL_ERROR "${name}: architecture ${arch}, not ${rpm_arch} "
+				"for ${DECLARED_TARGET}")
+		endif()
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
 		set(expected ${FILES_relative})
