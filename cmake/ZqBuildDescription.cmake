@@ -2,7 +2,8 @@
 # What the test suite needs of this build, as CMake code in
 # zq_build_description, and for a suite built elsewhere (ZQ_TESTED_BUILD)
 # in zq-programs.cmake.  Takes the programs' targets, the install list of
-# ZqInstall.cmake and the witnesses of ZqWitnesses.cmake.
+# ZqInstall.cmake, the witnesses of ZqWitnesses.cmake and, for WASI, the
+# runner's test modules (zq_runner_fixtures, from tests/wasi-run).
 include_guard(GLOBAL)
 
 get_property(zq_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
@@ -83,6 +84,11 @@ set(zq_full_mandir \"${CMAKE_INSTALL_FULL_MANDIR}\")
 set(zq_full_docdir \"${CMAKE_INSTALL_FULL_DOCDIR}\")
 set(zq_installed_files \"${zq_installed_files}\")
 ")
+# The WASI runner's own test modules (tests/wasi-run), each by its name.
+foreach(fixture IN LISTS zq_runner_fixtures)
+	string(APPEND zq_build_description
+		"set(zq_runner_${fixture} \"$<TARGET_FILE:zq_runner_${fixture}>\")\n")
+endforeach()
 if(NOT zq_multi_config)
 	file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/zq-programs.cmake"
 		CONTENT "${zq_build_description}")
