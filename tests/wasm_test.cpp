@@ -5,16 +5,13 @@
 
 #include "programs.h"
 #include "run.h"
+#include "wasi_trace.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ios>
 #include <iterator>
-#include <sstream>
-#include <stdlib.h>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -109,30 +106,6 @@ TEST_P(Module, IsNamedWasm)
 INSTANTIATE_TEST_SUITE_P(Programs, Module, testing::ValuesIn(programs),
                          Named());
 
-// The calls that the runner recorded, "name(args)" with the result
-// dropped: proc_exit, which does not return, has none.
-Names wasi_calls(std::string const &trace)
-{
-	Names parsed;
-	std::istringstream lines(trace);
-	for (std::string line; std::getline(lines, line);) {
-		std::size_t const result = line.rfind(" = ");
-		std::string const call = line.substr(0, result);
-		std::size_t const open = call.find('(');
-		bool const exit = starts_with(call, "proc_exit(");
-		if (open == 0 || open == std::string::npos ||
-		    call.back() != ')' ||
-		    (result == std::string::npos) != exit) {
-			parsed.error = "not a recorded call: " + line;
-			return parsed;
-		}
-		parsed.names.push_back(call);
-	}
-	if (parsed.names.empty())
-		parsed.error = "the runner recorded no call";
-	return parsed;
-}
-
 TEST(WasiTrace, IsReadOrFails)
 {
 	// clang-format off
@@ -140,13 +113,14 @@ TEST(WasiTrace, IsReadOrFails)
 		char const *text;
 		std::vector<std::string> calls; // empty: an error
 	} const cases[] = {
-		{"fd_write(1, [\"\\x50\"], 1) = 0\nproc_exit(0)\n",
-		 {"fd_write(1, [\"\\x50\"], 1)", "proc_exit(0)"}},
-		{"fd_write(1, [\"\\x50\"], 1) = 8\n", {"fd_write(1, [\"\\x50\"], 1)"}},
-		{"",                             {}},
-		{"fd_write(1, [\"\\x50\"], 1)\n", {}},
-		{"proc_exit(0) = 0\n",            {}},
-		{"warning: no trace\n",           {}},
+		{"fd_write(1, [\"\\x50\"], 1, 64) = 0\nproc_exit(0)\n",
+		 {"fd_write(1, [\"\\x50\"], 1, 64) = 0", "proc_exit(0)"}},
+		{"fd_write(1, [\"\\x50\"], 1, 64) = 51\n", {"fd_write(1, [\"\\x50\"], 1, 64) = 51"}},
+		{"",                                  {}},
+		{"fd_write(1, [\"\\x50\"], 1, 64)\n", {}},
+		{"fd_write(1, [\"\\x50\"], 1, 64) = \n", {}},
+		{"proc_exit(0) = 0\n",                 {}},
+		{"warning: no trace\n",                {}},
 	};
 	// clang-format on
 	for (auto const &c : cases)
@@ -162,40 +136,29 @@ class Recorded : public testing::TestWithParam<Case>
 // One fd_write on descriptor 1 per write call, of one buffer with its
 // bytes, and nothing else but an exit with status 0 (wasi-libc leaves
 // proc_exit out when main returns 0); a failed write is not retried and
-// does not stop the later ones.
+// does not stop the later ones.  Under node a closed descriptor 1 is open
+// on /dev/null before the module starts (node reopens its standard
+// descriptors), so there stdout_closed is a write that succeeds: this
+// runner cannot try a closed standard output.
 TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 {
 	auto const &[program, stream] = GetParam();
-	// Its own file: ctest -j runs the cases at once.
-	std::string name =
-	        std::string("zq-wasi-") +
-	        testing::UnitTest::GetInstance()->current_test_info()->name();
-	std::replace(name.begin(), name.end(), '/', '-');
-	std::string const log = scratch_path(name.c_str());
-	(void)std::remove(log.c_str());
-	setenv("ZQ_WASI_TRACE", log.c_str(), 1);
-	Outcome const o = run_program(
-	        program.path, {{}, Environment::inherited, stream.output});
-	unsetenv("ZQ_WASI_TRACE");
-	EXPECT_EQ(o.exit_status, 0) << "exit status differs";
-	EXPECT_EQ(o.err, "") << "standard error differs";
-
-	std::ifstream file(log);
-	ASSERT_TRUE(file.is_open()) << "no trace at " << log;
-	Names recorded =
-	        wasi_calls(std::string((std::istreambuf_iterator<char>(file)),
-	                               std::istreambuf_iterator<char>()));
-	(void)std::remove(log.c_str());
-	ASSERT_EQ(recorded.error, "");
-	std::vector<std::string> &calls = recorded.names;
+	Traced t = traced(program.path,
+	                  {{}, Environment::inherited, stream.output});
+	EXPECT_EQ(t.outcome.exit_status, 0) << "exit status differs";
+	EXPECT_EQ(t.outcome.err, "") << "standard error differs";
+	ASSERT_EQ(t.calls.error, "");
+	std::vector<std::string> &calls = t.calls.names;
 	if (calls.back() == "proc_exit(0)")
 		calls.pop_back();
+	std::transform(calls.begin(), calls.end(), calls.begin(),
+	               unread_as_blanks);
 
 	std::vector<std::string> expected;
 	expected.reserve(program.writes.size());
 	for (auto const &bytes : program.writes)
 		expected.push_back("fd_write(1, [\"" + hex_escaped(bytes) +
-		                   "\"], 1)");
+		                   "\"], 1, _) = _");
 	EXPECT_EQ(calls, expected);
 }
 

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: ISC
 // Runs a WASI command module under node's node:wasi (preview1), as any
 // WASI runtime would: with the arguments and the environment it is given,
-// standard input, output and error as they are, and no folder opened;
+// standard input, output and error as they are (but node opens a closed
+// one on /dev/null before the module starts), and no folder opened;
 // exits with the module's status.  Where ZQ_WASI_TRACE names a file, every
 // WASI call the module makes is recorded there, a line a call, as strace
-// records system calls:
+// records system calls: each argument as a number (an address, for what
+// the call reads or writes), an iovec list as its buffers, and the result.
 //
-//   fd_write(1, ["\x50"], 1) = 0
+//   fd_write(1, ["\x50"], 1, 65532) = 0
 //   proc_exit(0)
 //
+// The setting is the runner's own, and not in the module's environment.
 // usage: node --no-warnings wasi-run.mjs MODULE [ARG...]
 import { closeSync, openSync, readFileSync, writeSync } from 'node:fs';
 import { argv, env, exit } from 'node:process';
@@ -20,16 +23,17 @@ if (module === undefined) {
 	exit(2);
 }
 
+const { ZQ_WASI_TRACE: traced, ...moduleEnv } = env;
 const wasi = new WASI({
 	version: 'preview1',
 	args: [module, ...args],
-	env,
+	env: moduleEnv,
 	returnOnExit: true,
 });
 
 let memory;
 const imports = { ...wasi.wasiImport };
-const trace = env.ZQ_WASI_TRACE ? openSync(env.ZQ_WASI_TRACE, 'w') : null;
+const trace = traced ? openSync(traced, 'w') : null;
 if (trace !== null) {
 	// Each buffer of an iovec list as a C string of hex escapes.
 	const buffers = (iovs, count) => {
@@ -46,9 +50,9 @@ if (trace !== null) {
 	};
 	for (const [name, call] of Object.entries(wasi.wasiImport)) {
 		imports[name] = (...values) => {
-			let shown = values.map(String);
+			const shown = values.map(String);
 			if (name === 'fd_write' || name === 'fd_pwrite')
-				shown = [shown[0], buffers(values[1], values[2]), shown[2]];
+				shown[1] = buffers(values[1], values[2]);
 			const line = `${name}(${shown.join(', ')})`;
 			if (name === 'proc_exit')
 				writeSync(trace, line + '\n');
