@@ -25,9 +25,17 @@ file(GLOB zq_test_sources RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/tests/*.cpp")
 file(GLOB zq_test_headers RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/tests/*.h")
+# Code that only other builds compile (Windows, WASI, the probes) has no
+# compile command here for the analysers, but its layout is checked too.
+file(GLOB zq_other_sources RELATIVE "${PROJECT_SOURCE_DIR}"
+	"${PROJECT_SOURCE_DIR}/wincompat/*.cpp"
+	"${PROJECT_SOURCE_DIR}/wincompat/include/*.h"
+	"${PROJECT_SOURCE_DIR}/tests/wasi-run/*.cpp"
+	"${PROJECT_SOURCE_DIR}/cmake/probes/*.cpp"
+	"${PROJECT_SOURCE_DIR}/bench/*.cpp")
 add_custom_target(lint
 	COMMAND "${ZQ_CLANG_FORMAT}" --dry-run --Werror
-		${zq_programs} ${zq_test_sources} ${zq_test_headers}
+		${zq_programs} ${zq_test_sources} ${zq_test_headers} ${zq_other_sources}
 	COMMAND "${ZQ_CLANG_TIDY}" --quiet -p "${PROJECT_BINARY_DIR}"
 		${zq_programs} ${zq_test_sources}
 	COMMAND "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
