@@ -30,9 +30,9 @@ set(zq_witness_table
 	"i686-linux-gnu GNU glibc dynamic: guard stack_clash cet_code fortify ${zq_linked}"
 	# musl has no fortified calls; its -static-pie links a dynamic program
 	# on Debian 12.
-	"x86_64-Linux GNU other dynamic: guard stack_clash cet_code ${zq_linked}"
-	"x86_64-Linux GNU-12 other static: guard stack_clash cet_code relro bind_now noexecstack"
-	"x86_64-Linux GNU other static: guard stack_clash cet_code ${zq_linked}"
+	"x86_64-linux-musl GNU other dynamic: guard stack_clash cet_code ${zq_linked}"
+	"x86_64-linux-musl GNU-12 other static: guard stack_clash cet_code relro bind_now noexecstack"
+	"x86_64-linux-musl GNU other static: guard stack_clash cet_code ${zq_linked}"
 	"aarch64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"arm-linux-gnueabi GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"arm-linux-gnueabihf GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"

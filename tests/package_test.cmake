@@ -123,6 +123,10 @@ foreach(entry IN LISTS architectures)
 		set(rpm_arch ${CMAKE_MATCH_2})
 	endif()
 endforeach()
+# Debian names a machine with musl apart from glibc's; RPM does not.
+if(deb_arch AND DECLARED_TARGET MATCHES "-musl")
+	set(deb_arch musl-linux-${deb_arch})
+endif()
 if(NOT deb_arch AND GENERATORS MATCHES "DEB|RPM")
 	message(FATAL_ERROR "no package architecture known for ${DECLARED_TARGET}: "
 		"add it to the table")
