@@ -5,6 +5,11 @@
 # programs from a host build with -DZQ_TESTED_BUILD=<this build directory>.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+# The target as its triple names it, so that the build declares musl
+# apart from what the compiler turns out to give.
+if(NOT ZQ_CROSS_TARGET)
+	set(ZQ_CROSS_TARGET x86_64-linux-musl)
+endif()
 
 set(CMAKE_C_COMPILER musl-gcc)
 set(CMAKE_CXX_COMPILER musl-gcc)
