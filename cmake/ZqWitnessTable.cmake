@@ -3,7 +3,7 @@
 # found by running its lanes: a witness that wrongly says "cannot" would
 # excuse the programs, and here fails instead.  A toolchain is named by
 # the declared target, the compiler's id (with its major version where
-# Debian's releases differ), whether its C library is glibc, and whether
+# Debian's releases differ), its C library (glibc, musl or other), and whether
 # the link is static.  Only CI's presets judge (ZQ_KNOWN_TOOLCHAIN), and
 # fail where the toolchain is not here: a user's toolchain that matches a
 # row by name may still differ from Debian's, and is not judged.
@@ -14,8 +14,6 @@
 # judge, having the probes' programs to read.  The compile witnesses
 # (guard, stack_clash, cet_code, fortify) are judged here.
 include_guard(GLOBAL)
-
-include(CheckCXXSourceCompiles)
 
 option(ZQ_KNOWN_TOOLCHAIN "Fail unless the toolchain is in the witness table (CI)" OFF)
 
@@ -30,9 +28,9 @@ set(zq_witness_table
 	"i686-linux-gnu GNU glibc dynamic: guard stack_clash cet_code fortify ${zq_linked}"
 	# musl has no fortified calls; its -static-pie links a dynamic program
 	# on Debian 12.
-	"x86_64-linux-musl GNU other dynamic: guard stack_clash cet_code ${zq_linked}"
-	"x86_64-linux-musl GNU-12 other static: guard stack_clash cet_code relro bind_now noexecstack"
-	"x86_64-linux-musl GNU other static: guard stack_clash cet_code ${zq_linked}"
+	"x86_64-linux-musl GNU musl dynamic: guard stack_clash cet_code ${zq_linked}"
+	"x86_64-linux-musl GNU-12 musl static: guard stack_clash cet_code relro bind_now noexecstack"
+	"x86_64-linux-musl GNU musl static: guard stack_clash cet_code ${zq_linked}"
 	"aarch64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"arm-linux-gnueabi GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"arm-linux-gnueabihf GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
@@ -62,22 +60,7 @@ set(zq_witness_table
 	"wasm32-wasi Clang other dynamic: guard"
 )
 
-set(CMAKE_REQUIRED_QUIET ON)
-check_cxx_source_compiles([[
-#include <stdio.h>
-#ifndef __GLIBC__
-#error not glibc
-#endif
-int main()
-{
-	return 0;
-}
-]] ZQ_GLIBC)
-unset(CMAKE_REQUIRED_QUIET)
-set(zq_c_library other)
-if(ZQ_GLIBC)
-	set(zq_c_library glibc)
-endif()
+set(zq_c_library ${ZQ_TOOLCHAIN_C_LIBRARY})
 set(zq_link dynamic)
 if(ZQ_STATIC)
 	set(zq_link static)

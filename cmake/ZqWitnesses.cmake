@@ -28,7 +28,12 @@
 #       called once into its caller;
 # and from what the headers say:
 #   ZQ_TOOLCHAIN_UCRT            whether its C runtime is Windows' UCRT, as
-#       MinGW-w64's headers say (_UCRT), not msvcrt.dll.
+#       MinGW-w64's headers say (_UCRT), not msvcrt.dll;
+#   ZQ_TOOLCHAIN_MINGW_MAJOR     MinGW-w64's major version, whose start-up
+#       the Windows programs link, or 0 where the headers are not its;
+#   ZQ_TOOLCHAIN_C_LIBRARY       glibc where the headers define __GLIBC__,
+#       musl for Linux headers that name no other C library (musl defines
+#       no macro of its own), else other.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
@@ -182,3 +187,42 @@ int main()
 }
 ]] ZQ_TOOLCHAIN_UCRT)
 unset(CMAKE_REQUIRED_QUIET)
+
+# The version as the headers spell it, kept in a probe object as text.
+set(ZQ_TOOLCHAIN_MINGW_MAJOR 0)
+zq_probe_object(zq_object mingw-version "${zq_probe_sources}/mingw_version.cpp")
+if(zq_object)
+	file(STRINGS "${zq_object}" zq_version REGEX "zq-mingw-major=[0-9]+")
+	if(zq_version MATCHES "zq-mingw-major=([0-9]+)")
+		set(ZQ_TOOLCHAIN_MINGW_MAJOR ${CMAKE_MATCH_1})
+	endif()
+endif()
+
+set(CMAKE_REQUIRED_QUIET ON)
+check_cxx_source_compiles([[
+#include <stdio.h>
+#ifndef __GLIBC__
+#error not glibc
+#endif
+int main()
+{
+	return 0;
+}
+]] ZQ_GLIBC)
+check_cxx_source_compiles([[
+#include <stdio.h>
+#if !defined(__linux__) || defined(__GLIBC__) || defined(__UCLIBC__) || defined(__BIONIC__)
+#error not musl
+#endif
+int main()
+{
+	return 0;
+}
+]] ZQ_MUSL)
+unset(CMAKE_REQUIRED_QUIET)
+set(ZQ_TOOLCHAIN_C_LIBRARY other)
+if(ZQ_GLIBC)
+	set(ZQ_TOOLCHAIN_C_LIBRARY glibc)
+elseif(ZQ_MUSL)
+	set(ZQ_TOOLCHAIN_C_LIBRARY musl)
+endif()

@@ -29,6 +29,8 @@ struct Elf {
 	bool bind_now = false;
 	bool text_relocations = false; // TEXTREL: the loader writes the code
 	std::string x86_features;      // from the property note: "IBT, SHSTK"
+	std::vector<std::string> version_needs; // GLIBC_2.34, from any library
+	bool abi_tag = false; // glibc's start files' note: the kernel it needs
 };
 
 // What is between `open` and the `close` that follows it in `line`.
@@ -37,7 +39,7 @@ std::string between(std::string const &line, std::size_t open, char close)
 	return line.substr(open, line.find(close, open) - open);
 }
 
-// What `readelf -h -l -d -n -W` shows of a file.  An object has no
+// What `readelf -h -l -d -n -V -W` shows of a file.  An object has no
 // program headers, which GNU readelf says and llvm-readelf counts as 0,
 // and a dynamic section is shown where a DYNAMIC segment is.
 Elf read_elf(Listing const &l)
@@ -46,11 +48,18 @@ Elf read_elf(Listing const &l)
 	elf.error = l.error;
 	bool headers = false;
 	bool dynamic = false;
+	bool needs = false;
 	for (std::size_t i = 0; i < l.lines.size(); ++i) {
 		std::string const &line = l.lines[i];
 		std::vector<std::string> const &w = l.words[i];
+		needs = (needs && !w.empty()) ||
+		        starts_with(line, "Version needs section ");
 		if (w.empty())
 			continue;
+		if (needs && w.size() > 2 && w[1] == "Name:")
+			elf.version_needs.push_back(w[2]);
+		elf.abi_tag = elf.abi_tag ||
+		              line.find("NT_GNU_ABI_TAG") != std::string::npos;
 		if (w[0] == "Type:" && w.size() > 1)
 			elf.type = w[1];
 		headers =
@@ -105,8 +114,8 @@ Elf read_elf(Listing const &l)
 
 Elf inspect(char const *path)
 {
-	return read_elf(
-	        list(build::readelf, {"-h", "-l", "-d", "-n", "-W", path}));
+	return read_elf(list(build::readelf,
+	                     {"-h", "-l", "-d", "-n", "-V", "-W", path}));
 }
 
 TEST(ReadelfListing, IsReadOrFails)
@@ -140,7 +149,20 @@ TEST(ReadelfListing, IsReadOrFails)
 	std::string const note =
 	        "  GNU                  0x00000010\tNT_GNU_PROPERTY_TYPE_0\t"
 	        "      Properties: x86 feature: IBT, SHSTK\n";
-	Elf const elf = read_elf(listing_of(program + dynamic));
+	std::string const versions =
+	        "  GNU                  0x00000010\tNT_GNU_ABI_TAG (ABI "
+	        "version "
+	        "tag)\n    OS: Linux, ABI: 3.2.0\n\n"
+	        "Version symbols section '.gnu.version' contains 6 entries:\n"
+	        "  000:   0 (*local*)       2 (GLIBC_2.34)    3 "
+	        "(GLIBC_2.2.5)\n\n"
+	        "Version needs section '.gnu.version_r' contains 1 entry:\n"
+	        " Addr: 0x00000000000004a8  Offset: 0x0004a8  Link: 7 "
+	        "(.dynstr)\n"
+	        "  000000: Version: 1  File: libc.so.6  Cnt: 2\n"
+	        "  0x0010:   Name: GLIBC_2.2.5  Flags: none  Version: 3\n"
+	        "  0x0020:   Name: GLIBC_2.34  Flags: none  Version: 2\n";
+	Elf const elf = read_elf(listing_of(program + dynamic + versions));
 	ASSERT_EQ(elf.error, "");
 	EXPECT_EQ(elf.type, "DYN");
 	EXPECT_EQ(elf.interpreter, "ld-linux-x86-64.so.2");
@@ -149,6 +171,15 @@ TEST(ReadelfListing, IsReadOrFails)
 	EXPECT_EQ(elf.segments.at("GNU_STACK"), "RW");
 	EXPECT_EQ(elf.segments.size(), 4U);
 	EXPECT_TRUE(elf.bind_now);
+	EXPECT_TRUE(elf.abi_tag);
+	EXPECT_EQ(elf.version_needs,
+	          (std::vector<std::string>{"GLIBC_2.2.5", "GLIBC_2.34"}));
+	Elf const bare = read_elf(
+	        listing_of(program + dynamic +
+	                   "No version information found in this file.\n"));
+	ASSERT_EQ(bare.error, "");
+	EXPECT_FALSE(bare.abi_tag);
+	EXPECT_TRUE(bare.version_needs.empty());
 
 	// clang-format off
 	struct {
@@ -249,6 +280,77 @@ TEST_P(Loaded, OnlyTheCLibrary)
 
 INSTANTIATE_TEST_SUITE_P(Programs, Loaded,
                          testing::ValuesIn(programs_where(!build::sanitized)),
+                         Named());
+
+// The C library that a triple names in its last part, where it names one
+// (gnu, gnueabihf, musl): else "".
+std::string c_library_named(std::string const &target)
+{
+	std::size_t const last = target.rfind('-');
+	if (std::count(target.begin(), target.end(), '-') < 2)
+		return "";
+	std::string const system = target.substr(last + 1);
+	if (starts_with(system, "gnu"))
+		return "glibc";
+	if (starts_with(system, "musl"))
+		return "musl";
+	return "";
+}
+
+TEST(CLibrary, IsTheOneTheTargetNames)
+{
+	EXPECT_EQ(c_library_named("arm-linux-gnueabihf"), "glibc");
+	EXPECT_EQ(c_library_named("x86_64-linux-musl"), "musl");
+	EXPECT_EQ(c_library_named("x86_64-Linux"), "");
+	// A toolchain file that declares one C library and a compiler whose
+	// headers are another's (gcc in place of musl-gcc).
+	std::string const named = c_library_named(build::declared_target);
+	if (!named.empty()) {
+		EXPECT_EQ(build::toolchain_c_library, named)
+		        << build::declared_target;
+	}
+}
+
+bool glibc_versions(Elf const &elf)
+{
+	return std::any_of(elf.version_needs.begin(), elf.version_needs.end(),
+	                   [](std::string const &version) {
+		                   return starts_with(version, "GLIBC_");
+	                   });
+}
+
+class Linked : public testing::TestWithParam<Program>
+{
+};
+
+// The programs carry the marks of the C library that the toolchain's
+// headers are: glibc's symbol versions where dynamic, and its start
+// files' ABI note where static; none of them with musl, whose own loader
+// is the interpreter.
+TEST_P(Linked, WithTheToolchainsCLibrary)
+{
+	Elf const elf = inspect(GetParam().path);
+	ASSERT_EQ(elf.error, "");
+	std::string const library = build::toolchain_c_library;
+	if (library == "glibc") {
+		if (build::static_link)
+			EXPECT_TRUE(elf.abi_tag) << "no ABI note of glibc's";
+		else
+			EXPECT_TRUE(glibc_versions(elf)) << "no GLIBC_ version";
+	} else if (library == "musl") {
+		EXPECT_FALSE(glibc_versions(elf));
+		EXPECT_FALSE(elf.abi_tag) << "glibc's ABI note";
+		if (!build::static_link) {
+			EXPECT_TRUE(starts_with(elf.interpreter, "ld-musl-") &&
+			            versioned_so(elf.interpreter, 0))
+			        << elf.interpreter;
+		}
+	} else {
+		GTEST_SKIP() << "no marks known of " << library;
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Linked, testing::ValuesIn(programs),
                          Named());
 
 // A property of a linked program, and the probe program that the

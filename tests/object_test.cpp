@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: ISC
 // What any build's programs are, read from the files themselves: the
-// machine that their headers name, and what their own objects call.
+// machine that their headers name, the compiler that their own objects
+// name, and what those objects call.
 
 #include "build.h"
 #include "programs.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <ios>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -229,6 +231,205 @@ TEST_P(Built, IsForTheDeclaredMachine)
 	Machine const built = machine_of(GetParam().path, &error);
 	ASSERT_EQ(error, "");
 	EXPECT_EQ(built, declared) << "declared: " << build::declared_target;
+}
+
+// The bytes of each section that `objdump -h -s` shows: each section
+// that its table names, empty ones too, and under a heading that names
+// one, lines of an offset, the bytes as hex in 36 columns (GNU's and
+// llvm's alike), and the same bytes as text.
+struct Sections {
+	std::string error;
+	std::map<std::string, std::string> bytes;
+};
+
+bool is_number(std::string const &word)
+{
+	return word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+Sections section_bytes(Listing const &l)
+{
+	Sections sections{l.error, {}};
+	std::string const heading = "Contents of section ";
+	bool table = false;
+	std::string section;
+	for (std::size_t i = 0; i < l.lines.size() && sections.error.empty();
+	     ++i) {
+		std::string const &line = l.lines[i];
+		std::vector<std::string> const &w = l.words[i];
+		if (starts_with(line, heading) && line.back() == ':') {
+			section = line.substr(heading.size(),
+			                      line.size() - heading.size() - 1);
+			sections.bytes[section];
+			continue;
+		}
+		if (w.empty())
+			continue;
+		if (section.empty()) {
+			table = table || w[0] == "Idx";
+			if (table && w.size() > 2 && is_number(w[0]))
+				sections.bytes[w[1]];
+			continue;
+		}
+		std::size_t const hex = line.find(' ', 1) + 1;
+		std::string digits;
+		if (line[0] == ' ' && hex != 0)
+			for (char const c : line.substr(hex, 36))
+				if (c != ' ')
+					digits += c;
+		if (digits.empty() || digits.size() % 2 != 0 ||
+		    digits.find_first_not_of("0123456789abcdef") !=
+		            std::string::npos) {
+			sections.error = "not a line of contents: " + line;
+			break;
+		}
+		for (std::size_t at = 0; at < digits.size(); at += 2)
+			sections.bytes[section] += static_cast<char>(
+			        std::stoi(digits.substr(at, 2), nullptr, 16));
+	}
+	if (sections.error.empty() && sections.bytes.empty())
+		sections.error = "objdump showed no section's contents";
+	return sections;
+}
+
+// Bytes with the NULs in them, from a literal.
+template <std::size_t size> std::string text(char const (&bytes)[size])
+{
+	return {bytes, size - 1};
+}
+
+TEST(ObjdumpContents, AreReadAsBytes)
+{
+	std::string const gnu =
+	        "\nzq.o:     file format elf64-x86-64\n\n"
+	        "Sections:\n"
+	        "Idx Name          Size      VMA               LMA       "
+	        "        File off  Algn\n"
+	        "  0 .text         00000012  0000000000000000  "
+	        "0000000000000000  00000040  2**4\n"
+	        "                  CONTENTS, ALLOC, LOAD, READONLY, CODE\n"
+	        "Contents of section .comment:\n"
+	        " 0000 00474343 3a202844 65626961 6e203132  .GCC: (Debian 12\n"
+	        " 0010 2e322e30 2d313429 2031322e 322e3000  .2.0-14) 12.2.0.\n";
+	std::string const llvm =
+	        "\nzq.obj:\tfile format wasm\n"
+	        "Contents of section producers:\n"
+	        " 0020 65737365 642d6279 010c4465 6269616e  essed-by..Debian\n"
+	        " 0030 20636c61 6e670631 342e302e 36         clang.14.0.6\n";
+	// clang-format off
+	struct {
+		char const *name;
+		std::string text;
+		char const *section;
+		std::string bytes; // of the section; none: an error
+		std::size_t count; // of the sections read
+	} const cases[] = {
+		{"gnu",      gnu,  ".comment",  text("\0GCC: (Debian 12.2.0-14) 12.2.0\0"), 2},
+		{"llvm",     llvm, "producers", "essed-by\x01\x0c" "Debian clang\x06" "14.0.6", 1},
+		{"nothing",  "\nzq.o:     file format elf64-x86-64\n\n", nullptr, "", 0},
+		{"not_hex",  "Contents of section .comment:\n 0000 zz\n", nullptr, "", 0},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Sections const read = section_bytes(listing_of(c.text));
+		if (c.section == nullptr) {
+			EXPECT_NE(read.error, "") << c.name;
+			continue;
+		}
+		ASSERT_EQ(read.error, "") << c.name;
+		EXPECT_EQ(read.bytes.size(), c.count) << c.name;
+		EXPECT_EQ(read.bytes.at(c.section), c.bytes) << c.name;
+	}
+}
+
+// What each compiler leaves in an object, by CMake's id for it: GCC
+// names itself in an ELF object's comment and in a PE object's
+// .rdata$zzz, clang in an ELF object's comment and in WebAssembly's
+// producers, and a PE object of clang's has its table of symbols whose
+// address is taken, which GCC never writes, even where it is empty.
+struct Mark {
+	char const *compiler;
+	char const *format;
+	char const *section;
+	char const *text; // in the section; "" where the section is enough
+};
+
+// clang-format off
+Mark const marks[] = {
+	{"GNU",   "ELF",  ".comment",      "GCC: ("},
+	{"Clang", "ELF",  ".comment",      "clang version"},
+	{"GNU",   "PE",   ".rdata$zzz",    "GCC: ("},
+	{"Clang", "PE",   ".llvm_addrsig", ""},
+	{"Clang", "WASM", "producers",     "clang"},
+};
+// clang-format on
+
+// The compilers whose marks an object of `format` carries.
+std::vector<std::string> marked_compilers(Sections const &sections,
+                                          std::string const &format)
+{
+	std::vector<std::string> compilers;
+	for (auto const &mark : marks) {
+		auto const section = sections.bytes.find(mark.section);
+		if (format == mark.format && section != sections.bytes.end() &&
+		    section->second.find(mark.text) != std::string::npos &&
+		    std::find(compilers.begin(), compilers.end(),
+		              mark.compiler) == compilers.end())
+			compilers.emplace_back(mark.compiler);
+	}
+	return compilers;
+}
+
+// The compiler as CMake identified it, and as the preset named it where
+// it named one (ZQ_CROSS_COMPILER): a toolchain file that took another
+// compiler than the one named shows in the objects.
+std::vector<std::string> declared_compilers()
+{
+	std::vector<std::string> declared{build::compiler_id};
+	std::string const named = build::cross_compiler;
+	if (named == "gcc")
+		declared.emplace_back("GNU");
+	else if (named == "clang")
+		declared.emplace_back("Clang");
+	else if (!named.empty())
+		declared.emplace_back("(ZQ_CROSS_COMPILER " + named + ")");
+	return declared;
+}
+
+TEST(CompilerMarks, NameOneCompiler)
+{
+	Sections gcc;
+	gcc.bytes[".comment"] =
+	        std::string("\0GCC: (Debian 12.2.0) 12.2.0", 28);
+	Sections both = gcc;
+	both.bytes[".comment"] += std::string("\0clang version 19.1.7", 21);
+	Sections clang_pe;
+	clang_pe.bytes[".llvm_addrsig"] = "\x1b";
+	EXPECT_EQ(marked_compilers(gcc, "ELF"),
+	          std::vector<std::string>{"GNU"});
+	EXPECT_EQ(marked_compilers(both, "ELF"),
+	          (std::vector<std::string>{"GNU", "Clang"}));
+	EXPECT_EQ(marked_compilers(gcc, "PE"), std::vector<std::string>{});
+	EXPECT_EQ(marked_compilers(clang_pe, "PE"),
+	          std::vector<std::string>{"Clang"});
+}
+
+// The programs' own objects come from the compiler that the build
+// declares, and from no other.  The objects, not the programs: the
+// linked start files carry the marks of whatever built the C library.
+TEST_P(Built, ComesFromTheDeclaredCompiler)
+{
+	std::string error;
+	Machine const built = machine_of(GetParam().path, &error);
+	ASSERT_EQ(error, "");
+	Sections const sections = section_bytes(
+	        list(build::objdump, {"-h", "-s", GetParam().object}));
+	ASSERT_EQ(sections.error, "");
+	std::vector<std::string> const seen =
+	        marked_compilers(sections, built.format);
+	for (auto const &declared : declared_compilers())
+		EXPECT_EQ(seen, std::vector<std::string>{declared})
+		        << "declared: " << declared;
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Built, testing::ValuesIn(programs), Named());

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <time.h>
@@ -254,6 +256,108 @@ TEST_P(Windows, ImportsTheCRuntimeOfItsHeaders)
 		EXPECT_TRUE(!is_c_runtime(import.first) ||
 		            is_the_headers_runtime(import.first))
 		        << import.first;
+}
+
+// Every function that the programs import, by C runtime (as the headers
+// say) and by DLL: the write layer's calls, and those of MinGW-w64's
+// start-up, which the compiler does not change (gcc and clang alike).
+// Anything more is a call that no one asked for.
+enum class First : std::uint8_t { any, kernel32, runtime };
+
+struct Imported {
+	char const *runtime; // "msvcrt", "ucrt", or "any"
+	int mingw_before;    // only before this MinGW-w64 version; 0: any
+	First first;         // only where the link names this DLL first
+	char const *dll;
+	std::vector<std::string> names;
+};
+
+// clang-format off
+Imported const imported[] = {
+	// The write layer: the standard output handle, WriteFile, and errno.
+	{"any",    0,  First::any,      "kernel32.dll", {"GetLastError", "GetStdHandle", "WriteFile"}},
+	{"msvcrt", 0,  First::any,      "msvcrt.dll", {"_errno"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-runtime-l1-1-0.dll", {"_errno"}},
+	// The start-up: its locks, the pseudo-relocations, and the handler
+	// of its unwind tables.
+	{"any",    0,  First::any,      "kernel32.dll", {"DeleteCriticalSection", "EnterCriticalSection", "GetLastError", "InitializeCriticalSection", "LeaveCriticalSection", "SetUnhandledExceptionFilter", "Sleep", "TlsGetValue", "VirtualProtect", "VirtualQuery"}},
+	{"msvcrt", 0,  First::any,      "msvcrt.dll", {"__getmainargs", "__initenv", "__iob_func", "__set_app_type", "__setusermatherr", "_amsg_exit", "_cexit", "_commode", "_fmode", "_initterm", "_onexit", "abort", "calloc", "exit", "fprintf", "free", "fwrite", "malloc", "memcpy", "signal", "strlen", "strncmp", "vfprintf"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-environment-l1-1-0.dll", {"__p__environ", "__p__wenviron"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-heap-l1-1-0.dll", {"_set_new_mode", "calloc", "free", "malloc"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-math-l1-1-0.dll", {"__setusermatherr"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-private-l1-1-0.dll", {"memcpy"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-runtime-l1-1-0.dll", {"_set_app_type", "__p___argc", "__p___argv", "__p___wargv", "_cexit", "_configure_narrow_argv", "_configure_wide_argv", "_crt_at_quick_exit", "_crt_atexit", "_exit", "_initialize_narrow_environment", "_initialize_wide_environment", "_initterm", "_set_invalid_parameter_handler", "abort", "exit", "signal"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-stdio-l1-1-0.dll", {"__acrt_iob_func", "__p__commode", "__p__fmode", "__stdio_common_vfprintf", "__stdio_common_vfwprintf", "fwrite"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-string-l1-1-0.dll", {"strlen", "strncmp"}},
+	{"ucrt",   0,  First::any,      "api-ms-win-crt-time-l1-1-0.dll", {"__daylight", "__timezone", "__tzname", "_tzset"}},
+	// In KERNEL32's import library and the C runtime's alike: the one
+	// that the link names first binds it.  CMake's Windows platform
+	// names KERNEL32 among its standard libraries; its MSYS one does not.
+	{"any",    0,  First::kernel32, "kernel32.dll", {"__C_specific_handler"}},
+	{"msvcrt", 0,  First::runtime,  "msvcrt.dll", {"__C_specific_handler"}},
+	{"ucrt",   0,  First::runtime,  "api-ms-win-crt-private-l1-1-0.dll", {"__C_specific_handler"}},
+	// MinGW-w64 10 (Debian 12) reads the command line from the start-up
+	// information; 12 (Debian 13) no longer does.
+	{"msvcrt", 12, First::any,      "kernel32.dll", {"GetStartupInfoA"}},
+	{"msvcrt", 12, First::any,      "msvcrt.dll", {"_acmdln"}},
+};
+// clang-format on
+
+using Imports = std::map<std::string, std::set<std::string>>;
+
+// What the table says a program imports with this runtime and version,
+// linked with KERNEL32 named first or not.
+Imports expected_imports(bool ucrt, int mingw_major, bool kernel32_first)
+{
+	Imports imports;
+	First const first = kernel32_first ? First::kernel32 : First::runtime;
+	for (auto const &row : imported) {
+		std::string const runtime = row.runtime;
+		if ((runtime == "any" ||
+		     runtime == (ucrt ? "ucrt" : "msvcrt")) &&
+		    (row.mingw_before == 0 || mingw_major < row.mingw_before) &&
+		    (row.first == First::any || row.first == first))
+			imports[row.dll].insert(row.names.begin(),
+			                        row.names.end());
+	}
+	return imports;
+}
+
+TEST(ImportTable, ListsEachRuntimesOwn)
+{
+	Imports const old = expected_imports(false, 10, true);
+	Imports const msvcrt = expected_imports(false, 12, true);
+	Imports const msys = expected_imports(false, 12, false);
+	Imports const ucrt = expected_imports(true, 12, true);
+	EXPECT_EQ(old.at("kernel32.dll").count("GetStartupInfoA"), 1U);
+	EXPECT_EQ(msvcrt.at("kernel32.dll").count("GetStartupInfoA"), 0U);
+	EXPECT_EQ(msvcrt.size(), 2U);
+	EXPECT_EQ(msvcrt.at("kernel32.dll").count("__C_specific_handler"), 1U);
+	EXPECT_EQ(msvcrt.at("msvcrt.dll").count("__C_specific_handler"), 0U);
+	EXPECT_EQ(msys.at("kernel32.dll").count("__C_specific_handler"), 0U);
+	EXPECT_EQ(msys.at("msvcrt.dll").count("__C_specific_handler"), 1U);
+	EXPECT_EQ(ucrt.count("msvcrt.dll"), 0U);
+	EXPECT_EQ(ucrt.at("api-ms-win-crt-runtime-l1-1-0.dll").count("_errno"),
+	          1U);
+	EXPECT_EQ(ucrt.at("kernel32.dll"), msvcrt.at("kernel32.dll"));
+}
+
+// Exactly what the table lists for the headers' runtime: one function
+// more, of KERNEL32 or of the C runtime, fails.
+TEST_P(Windows, ImportsExactlyWhatTheLayerAndStartUpCall)
+{
+	ASSERT_NE(build::toolchain_mingw_major, 0)
+	        << "the build saw no MinGW-w64 version in its headers";
+	Pe const pe = inspect(GetParam().path);
+	ASSERT_EQ(pe.error, "");
+	Imports seen;
+	for (auto const &[dll, names] : pe.imports)
+		seen[dll].insert(names.begin(), names.end());
+	EXPECT_EQ(seen, expected_imports(build::toolchain_ucrt,
+	                                 build::toolchain_mingw_major,
+	                                 build::kernel32_first))
+	        << "MinGW-w64 " << build::toolchain_mingw_major
+	        << (build::toolchain_ucrt ? ", UCRT" : ", msvcrt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Windows, testing::ValuesIn(programs),

@@ -5,8 +5,9 @@
 # programs from a host build with -DZQ_TESTED_BUILD=<this build directory>.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-# The machine and its C library, as the tests and the packages name it:
-# musl-gcc tells CMake its library folder on Debian 13 and not on 12.
+# The machine and its C library, as the tests and the packages name it,
+# declared apart from what the compiler turns out to give; musl-gcc tells
+# CMake its library folder on Debian 13 and not on 12.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET)
 if(NOT ZQ_CROSS_TARGET)
 	set(ZQ_CROSS_TARGET x86_64-linux-musl)
