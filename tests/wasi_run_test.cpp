@@ -11,6 +11,7 @@
 #include "wasi_trace.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>

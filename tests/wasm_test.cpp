@@ -8,6 +8,7 @@
 #include "wasi_trace.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <ios>
