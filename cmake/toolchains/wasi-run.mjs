@@ -1,74 +1,13 @@
 // SPDX-License-Identifier: ISC
 // Runs a WASI command module under node's node:wasi (preview1), as any
-// WASI runtime would: with the arguments and the environment it is given,
-// standard input, output and error as they are (but node opens a closed
-// one on /dev/null before the module starts), and no folder opened;
-// exits with the module's status.  Where ZQ_WASI_TRACE names a file, every
-// WASI call the module makes is recorded there, a line a call, as strace
-// records system calls: each argument as a number (an address, for what
-// the call reads or writes), an iovec list as its buffers, and the result.
-//
-//   fd_write(1, ["\x50"], 1, 65532) = 0
-//   proc_exit(0)
-//
-// The setting is the runner's own, and not in the module's environment.
+// WASI runtime would (see wasi-host.mjs): standard input, output and error
+// as they are (but node opens a closed one on /dev/null before the module
+// starts), and no folder opened.
 // usage: node --no-warnings wasi-run.mjs MODULE [ARG...]
-import { closeSync, openSync, readFileSync, writeSync } from 'node:fs';
-import { argv, env, exit } from 'node:process';
 import { WASI } from 'node:wasi';
+import { run } from './wasi-host.mjs';
 
-const [module, ...args] = argv.slice(2);
-if (module === undefined) {
-	writeSync(2, 'usage: wasi-run.mjs MODULE [ARG...]\n');
-	exit(2);
-}
-
-const { ZQ_WASI_TRACE: traced, ...moduleEnv } = env;
-const wasi = new WASI({
-	version: 'preview1',
-	args: [module, ...args],
-	env: moduleEnv,
-	returnOnExit: true,
+await run('wasi-run.mjs', (args, env) => {
+	const wasi = new WASI({ version: 'preview1', args, env, returnOnExit: true });
+	return { imports: wasi.wasiImport, start: (instance) => wasi.start(instance) };
 });
-
-let memory;
-const imports = { ...wasi.wasiImport };
-const trace = traced ? openSync(traced, 'w') : null;
-if (trace !== null) {
-	// Each buffer of an iovec list as a C string of hex escapes.
-	const buffers = (iovs, count) => {
-		const view = new DataView(memory.buffer);
-		const shown = [];
-		for (let i = 0; i < count; i++) {
-			const at = view.getUint32(iovs + 8 * i, true);
-			const length = view.getUint32(iovs + 8 * i + 4, true);
-			const bytes = new Uint8Array(memory.buffer, at, length);
-			shown.push('"' + Array.from(bytes, (b) =>
-				'\\x' + b.toString(16).padStart(2, '0')).join('') + '"');
-		}
-		return '[' + shown.join(', ') + ']';
-	};
-	for (const [name, call] of Object.entries(wasi.wasiImport)) {
-		imports[name] = (...values) => {
-			const shown = values.map(String);
-			if (name === 'fd_write' || name === 'fd_pwrite')
-				shown[1] = buffers(values[1], values[2]);
-			const line = `${name}(${shown.join(', ')})`;
-			if (name === 'proc_exit')
-				writeSync(trace, line + '\n');
-			const result = call(...values);
-			if (name !== 'proc_exit')
-				writeSync(trace, `${line} = ${result}\n`);
-			return result;
-		};
-	}
-}
-
-const compiled = await WebAssembly.compile(readFileSync(module));
-const instance = await WebAssembly.instantiate(compiled,
-	{ wasi_snapshot_preview1: imports });
-memory = instance.exports.memory;
-const status = wasi.start(instance);
-if (trace !== null)
-	closeSync(trace);
-exit(status);
