@@ -2,15 +2,18 @@
 # WebAssembly: the programs as WASI command modules, built with clang and
 # lld (wasm-ld) against Debian's wasi-libc, with compiler-rt's builtins
 # (Debian: clang, lld, wasi-libc, libclang-rt-N-dev-wasm32 for clang N)
-# and no C++ runtime, and run under node's node:wasi by the project's own
-# runner, cmake/toolchains/wasi-run.mjs (Debian: nodejs).
+# and no C++ runtime, and run under node (Debian: nodejs) by the project's
+# own runner: ZQ_WASI_HOST=node (the default) is wasi-run.mjs on node's
+# node:wasi, and shim is wasi-shim/wasi-run-shim.mjs on npm's
+# @bjorn3/browser_wasi_shim, installed there by npm ci (Debian: npm).
 # ZQ_WASI_SYSROOT names another WASI sysroot (wasi-sdk's, say); by default
 # clang's own is used, and checked for the C library and the builtins.
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 list(APPEND CMAKE_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}")
 
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET ZQ_WASI_SYSROOT)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZQ_CROSS_TARGET ZQ_WASI_SYSROOT
+	ZQ_WASI_HOST)
 if(NOT ZQ_CROSS_TARGET)
 	set(ZQ_CROSS_TARGET wasm32-wasi)
 endif()
@@ -72,5 +75,19 @@ foreach(tool IN ITEMS ar nm ranlib objdump objcopy strip)
 endforeach()
 
 find_program(ZQ_NODE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${ZQ_NODE}" --no-warnings
-	"${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs")
+set(ZQ_WASI_HOST node CACHE STRING "The WASI host the modules run under: node or shim")
+set_property(CACHE ZQ_WASI_HOST PROPERTY STRINGS node shim)
+if(ZQ_WASI_HOST STREQUAL "node")
+	set(zq_wasi_runner "${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs")
+elseif(ZQ_WASI_HOST STREQUAL "shim")
+	set(zq_shim "${CMAKE_CURRENT_LIST_DIR}/wasi-shim")
+	if(NOT EXISTS "${zq_shim}/node_modules/@bjorn3/browser_wasi_shim/package.json")
+		message(FATAL_ERROR "wasm32-wasi.cmake: ZQ_WASI_HOST=shim needs the shim "
+			"installed: run `npm ci --prefix \"${zq_shim}\"`")
+	endif()
+	set(zq_wasi_runner "${zq_shim}/wasi-run-shim.mjs")
+else()
+	message(FATAL_ERROR "wasm32-wasi.cmake: ZQ_WASI_HOST is node or shim, "
+		"not ${ZQ_WASI_HOST}")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR "${ZQ_NODE}" --no-warnings "${zq_wasi_runner}")
