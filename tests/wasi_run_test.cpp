@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: ISC
-// The project's WASI runner (cmake/toolchains/wasi-run.mjs), held to what
-// the suite takes from it, on modules that end or call WASI as the
+// The project's WASI runner (wasi-run.mjs, or wasi-run-shim.mjs), held to
+// what the suite takes from it, on modules that end or call WASI as the
 // programs never do (tests/wasi-run): the status passed on, a trap never
 // taken for success, every call recorded as the module saw it, and the
 // arguments and the environment passed on.  Built for WASI builds alone.
