@@ -57,6 +57,38 @@ TEST(Runner, RecordsEachCallAsTheModuleMadeIt)
 	EXPECT_EQ(calls, expected);
 }
 
+struct Failing {
+	char const *name;
+	Output output;
+	char const *errno_name;
+};
+
+class Written : public testing::TestWithParam<Failing>
+{
+};
+
+// A write that the system fails comes back to the module as its errno,
+// and the runner goes on: the module writes the name on descriptor 2.
+TEST_P(Written, ComesBackAsTheSystemsErrno)
+{
+	Failing const &failing = GetParam();
+	Outcome const o =
+	        run_program(build::runner_write_errno,
+	                    {{}, Environment::inherited, failing.output});
+	EXPECT_EQ(o.exit_status, 0);
+	EXPECT_EQ(o.err, failing.errno_name);
+}
+
+// clang-format off
+Failing const failing[] = {
+	{"pipe",        Output::pipe,        "SUCCESS\n"},
+	{"full",        Output::full,        "NOSPC\n"},
+	{"broken_pipe", Output::broken_pipe, "PIPE\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Runner, Written, testing::ValuesIn(failing), Named());
+
 struct Given {
 	char const *name;
 	std::vector<std::string> args;
