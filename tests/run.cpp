@@ -279,12 +279,15 @@ Outcome run_program(std::string const &path, Start const &start)
 namespace
 {
 
+// strace names a call it cannot tell "???": qemu-user's second thread,
+// caught mid-call as the process ends, shows so on hppa.
 bool is_call(std::string const &text)
 {
 	std::size_t const open = text.find('(');
 	return open > 0 && open != std::string::npos &&
-	       text.find_first_not_of(
-	               "abcdefghijklmnopqrstuvwxyz0123456789_") == open;
+	       (text.find_first_not_of(
+	                "abcdefghijklmnopqrstuvwxyz0123456789_") == open ||
+	        text.compare(0, open, "???") == 0);
 }
 
 // A finished call without its result, "= 1" or "= -1 EPIPE (...)".

@@ -91,6 +91,12 @@ TEST(StraceLog, JoinsSplitCallsAndFailsOnTheUnknown)
 		 "7 +++ killed by SIGPIPE +++\n",
 		 {"futex(0x7f00, FUTEX_WAIT, 2, NULL",
 		  "write(1, \"\\x50\", 1)"}},
+		{"unknown_call_cut_short",
+		 "25250 ?\?\?( <unfinished ...>\n"
+		 "25249 write(1, \"\\x50\", 1) = -1 EBADF (Bad file descriptor)\n"
+		 "25249 exit_group(0) = ?\n"
+		 "25250 +++ exited with 0 +++\n",
+		 {"?\?\?(", "write(1, \"\\x50\", 1)", "exit_group(0)"}},
 		{"without_process_ids", "close(1) = 0\n", {"close(1)"}},
 		{"no_call", "9 +++ exited with 0 +++\n", {}},
 		{"empty", "", {}},
