@@ -260,8 +260,8 @@ Names undefined_symbols(Listing const &nm)
 std::vector<std::string> program_command(std::string const &path)
 {
 	std::vector<std::string> command;
-	for (char const *const *word = build::emulator; *word != nullptr;
-	     ++word)
+	for (char const *const *word = build::emulator_command;
+	     *word != nullptr; ++word)
 		command.emplace_back(*word);
 	command.push_back(path);
 	return command;
