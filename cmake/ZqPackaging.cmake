@@ -2,10 +2,18 @@
 # The packages: TGZ, DEB and RPM, or a ZIP for Windows, made reproducible
 # by ZqDistroForm.cmake (the staged files in the form a distribution ships
 # them) and ZqRepack.cmake (each archive made again from the staged files
-# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC and zq_mandir and zq_docdir
-# from ZqInstall.cmake; sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB,
-# ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
+# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, zq_mandir and zq_docdir,
+# and from ZqRpmRecipe.cmake the summary, the description, the licence,
+# the release and RPM's changelog; sets the tools ZQ_GZIP, ZQ_TAR,
+# ZQ_DPKG_DEB, ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
 include_guard(GLOBAL)
+
+include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
+# CPack writes its settings into a file of its own as they are: the
+# recipe's texts go with their backslashes, dollars and quotes escaped.
+foreach(text IN ITEMS summary description)
+	string(REGEX REPLACE "([\\\$\"])" "\\\\\\1" zq_cpack_${text} "${zq_rpm_${text}}")
+endforeach()
 
 # The tools that make and read the packages.
 find_program(ZQ_GZIP gzip)
@@ -19,8 +27,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME zq)
 set(CPACK_PACKAGE_VENDOR "zq maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-	"sign_marks and greeting: fixed bytes to standard output")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${zq_cpack_summary}")
 set(CPACK_PACKAGE_CONTACT "zq maintainers <maintainers@zq.invalid>" CACHE STRING
 	"Maintainer named in the packages, as \"Name <address>\"; packagers set their own")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -41,11 +48,7 @@ string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\\\\\1" zq_source_regex "${PROJ
 set(CPACK_SOURCE_IGNORE_FILES "^${zq_source_regex}/(\\\\.git|build[^/]*|_CPack_Packages)/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-string(CONCAT zq_package_description
-	"sign_marks writes the sign marks of two fixed samples, P and N, and\n"
-	"a line feed; greeting writes the line Hello 73. Both write to\n"
-	"standard output with plain write calls and always exit 0.")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_package_description}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_cpack_description}")
 # dpkg-shlibdeps and CPack's own guess of the architecture know only the
 # host: a cross build names its architecture from its multiarch triple,
 # and its C library by hand.
@@ -72,9 +75,9 @@ endif()
 # SOURCE_DATE_EPOCH, the build host a fixed name, and no build-id links
 # (whose folders other packages share).
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_LICENSE ISC)
-set(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_package_description}")
+set(CPACK_RPM_PACKAGE_LICENSE "${zq_rpm_license}")
+set(CPACK_RPM_PACKAGE_RELEASE ${zq_rpm_release})
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_cpack_description}")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
 	/usr/share/man /usr/share/man/man1)
 # CPack strips the programs already; rpmbuild's own scripts would strip
@@ -85,21 +88,8 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
 	"%define _buildhost reproducible\n"
 	"%define use_source_date_epoch_as_buildtime 1\n"
 	"%define clamp_mtime_to_source_date_epoch 1")
-# RPM's changelog is the latest entry of the Debian changelog, in RPM's
-# form, so that no date of CPack's own goes in.
-file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG" zq_changelog)
-set(zq_rpm_changes)
-foreach(line IN LISTS zq_changelog)
-	if(line MATCHES "^  \\* (.*)$")
-		string(APPEND zq_rpm_changes "- ${CMAKE_MATCH_1}\n")
-	elseif(line MATCHES "^    (.*)$")
-		string(APPEND zq_rpm_changes "  ${CMAKE_MATCH_1}\n")
-	elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
-		set(zq_rpm_heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-1")
-		break()
-	endif()
-endforeach()
-file(WRITE "${PROJECT_BINARY_DIR}/rpm-changelog" "${zq_rpm_heading}\n${zq_rpm_changes}")
+# RPM's changelog is the recipe's.
+file(WRITE "${PROJECT_BINARY_DIR}/rpm-changelog" "${zq_rpm_changelog}\n")
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 # rpmbuild names the host's machine: a cross build names its own.
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)

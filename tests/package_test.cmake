@@ -6,9 +6,10 @@
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
 # directory but its doc folder.  A DEB and an RPM name the architecture
-# of DECLARED_TARGET, the machine the build declares, and a DEB's
-# Installed-Size is its files' as dpkg counts them.  Takes CPACK,
-# BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
+# of DECLARED_TARGET, the machine the build declares, and have one summary
+# and one description.  A DEB's Installed-Size is its files' as dpkg
+# counts them.  Takes CPACK, BUILD_DIR, SCRATCH, UMASK (for making the
+# packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
 # BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for reading
 # the packages.
 cmake_minimum_required(VERSION 3.20)
@@ -233,6 +234,15 @@ foreach(package IN LISTS packages)
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${deb_arch} "
 				"for ${DECLARED_TARGET}")
 		endif()
+		# The synopsis, then the description indented, "." for a blank line.
+		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Description
+			OUTPUT_VARIABLE description OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		string(REGEX REPLACE "\n[ \t]\\.?" "\n" description "${description}")
+		string(FIND "${description}" "\n" at)
+		string(SUBSTRING "${description}" 0 ${at} summaries_deb)
+		math(EXPR at "${at} + 1")
+		string(SUBSTRING "${description}" ${at} -1 descriptions_deb)
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.
 		distribution_form(expected "/usr/" OFF)
@@ -247,6 +257,10 @@ foreach(package IN LISTS packages)
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${rpm_arch} "
 				"for ${DECLARED_TARGET}")
 		endif()
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{SUMMARY}" "${package}"
+			OUTPUT_VARIABLE summaries_rpm COMMAND_ERROR_IS_FATAL ANY)
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{DESCRIPTION}" "${package}"
+			OUTPUT_VARIABLE descriptions_rpm COMMAND_ERROR_IS_FATAL ANY)
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
 		set(expected ${FILES_relative})
@@ -257,5 +271,14 @@ foreach(package IN LISTS packages)
 			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})([0-9]{2}) (.*)$/\\1 - \\2-\\3-\\4T\\5:\\6:\\7 \\8/p"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
+	endif()
+endforeach()
+
+# One summary and one description, whichever package shows them.
+foreach(text IN ITEMS summaries descriptions)
+	if(DEFINED ${text}_deb AND DEFINED ${text}_rpm
+			AND NOT ${text}_deb STREQUAL ${text}_rpm)
+		message(FATAL_ERROR "The DEB and the RPM have two ${text}:\n"
+			"${${text}_deb}\n${${text}_rpm}")
 	endif()
 endforeach()
