@@ -4,8 +4,9 @@
 # them) and ZqRepack.cmake (each archive made again from the staged files
 # alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, zq_mandir and zq_docdir,
 # and from ZqRpmRecipe.cmake the summary, the description, the licence,
-# the release and RPM's changelog; sets the tools ZQ_GZIP, ZQ_TAR,
-# ZQ_DPKG_DEB, ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
+# the release, RPM's changelog and zq_rpm_files(); sets the tools ZQ_GZIP,
+# ZQ_TAR, ZQ_DPKG_DEB, ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's
+# settings.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
@@ -79,7 +80,7 @@ set(CPACK_RPM_PACKAGE_LICENSE "${zq_rpm_license}")
 set(CPACK_RPM_PACKAGE_RELEASE ${zq_rpm_release})
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_cpack_description}")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-	/usr/share/man /usr/share/man/man1)
+	/usr/share/man /usr/share/man/man1 /usr/share/licenses)
 # CPack strips the programs already; rpmbuild's own scripts would strip
 # and compress again, and date what they touch by the clock.
 string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
@@ -88,6 +89,13 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
 	"%define _buildhost reproducible\n"
 	"%define use_source_date_epoch_as_buildtime 1\n"
 	"%define clamp_mtime_to_source_date_epoch 1")
+# The licence where rpm's %license puts it, as the recipe's RPM has it
+# (ZqDistroForm.cmake moves it there), and the docs marked as
+# zq_rpm_files() marks them, which CPack's own list cannot say.
+set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
+zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
+list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")
+list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${CPACK_ZQ_RPM_LICENSEDIR}/LICENSE")
 # RPM's changelog is the recipe's.
 file(WRITE "${PROJECT_BINARY_DIR}/rpm-changelog" "${zq_rpm_changelog}\n")
 set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")

@@ -5,7 +5,9 @@
 # distribution's form in a DEB or an RPM), that every entry is dated
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
-# directory but its doc folder.  A DEB and an RPM name the architecture
+# directory but its doc and licence folders, holds the licence where rpm
+# puts one marked %license, and marks the docs and pages %doc and nothing
+# else.  A DEB and an RPM name the architecture
 # of DECLARED_TARGET, the machine the build declares, and have one summary
 # and one description.  A DEB's Installed-Size is its files' as dpkg
 # counts them.  Takes CPACK, BUILD_DIR, SCRATCH, UMASK (for making the
@@ -85,9 +87,10 @@ function(check package listing date expected dirs)
 	endforeach()
 endfunction()
 
-# The files in Debian's and RPM's form under `top`: pages compressed, and
-# in a DEB the changelog compressed and the licence as the copyright file.
-function(distribution_form var top debian)
+# The files in Debian's and RPM's form under `top`: pages compressed, in
+# a DEB the changelog compressed and the licence as the copyright file,
+# in an RPM the licence in `licences`.
+function(distribution_form var top debian licences)
 	set(files)
 	foreach(file IN LISTS FILES_relative)
 		if(file MATCHES "^${MANDIR_relative}/")
@@ -96,10 +99,40 @@ function(distribution_form var top debian)
 			set(file "${DOCDIR_relative}/changelog.gz")
 		elseif(debian AND file STREQUAL "${DOCDIR_relative}/LICENSE")
 			set(file "${DOCDIR_relative}/copyright")
+		elseif(file STREQUAL "${DOCDIR_relative}/LICENSE")
+			set(file "${licences}/LICENSE")
 		endif()
 		list(APPEND files "${top}${file}")
 	endforeach()
 	set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# Checks the RPM's file marks, from lines "<marks> <name>": the licence
+# %license alone, the docs and the pages %doc, nothing else marked.
+function(check_marks package listing licence)
+	string(REGEX REPLACE "\n$" "" listing "${listing}")
+	string(REPLACE "\n" ";" lines "${listing}")
+	set(licensed)
+	foreach(line IN LISTS lines)
+		if(NOT line MATCHES "^([a-z]*) (/.*)$")
+			message(FATAL_ERROR "${package}: cannot read the marks: ${line}")
+		endif()
+		set(marks "${CMAKE_MATCH_1}")
+		set(name "${CMAKE_MATCH_2}")
+		set(want "")
+		if(name STREQUAL licence)
+			set(want l)
+			set(licensed "${name}")
+		elseif(name MATCHES "^/usr/(${MANDIR_relative}|${DOCDIR_relative})/.")
+			set(want d)
+		endif()
+		if(NOT marks STREQUAL want)
+			message(FATAL_ERROR "${package}: ${name} is marked '${marks}', not '${want}'")
+		endif()
+	endforeach()
+	if(NOT licensed)
+		message(FATAL_ERROR "${package}: no licence at ${licence}")
+	endif()
 endfunction()
 
 # The names Debian and RPM give the declared machine, by the first word of
@@ -220,7 +253,7 @@ foreach(package IN LISTS packages)
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
 	elseif(name MATCHES "\\.deb$")
-		distribution_form(expected "./usr/" ON)
+		distribution_form(expected "./usr/" ON "")
 		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
 			COMMAND ${tar_listing}
 			COMMAND sed -E "${tar_form}"
@@ -244,13 +277,26 @@ foreach(package IN LISTS packages)
 		math(EXPR at "${at} + 1")
 		string(SUBSTRING "${description}" ${at} -1 descriptions_deb)
 	elseif(name MATCHES "\\.rpm$")
-		# What rpm -qlvp shows, with each time as a number.
-		distribution_form(expected "/usr/" OFF)
+		# What rpm -qlvp shows, with each time as a number.  Licences go
+		# where rpm's own %license puts them.
+		execute_process(COMMAND "${RPM}" --eval "%{_defaultlicensedir}"
+			OUTPUT_VARIABLE licences OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{NAME}" "${package}"
+			OUTPUT_VARIABLE rpm_name COMMAND_ERROR_IS_FATAL ANY)
+		cmake_path(RELATIVE_PATH licences BASE_DIRECTORY /usr)
+		string(APPEND licences "/${rpm_name}")
+		distribution_form(expected "/usr/" OFF "${licences}")
 		execute_process(COMMAND "${RPM}" -qp --queryformat
 				"[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEMTIMES} %{FILENAMES}\n]"
 				"${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-		check("${name}" "${listing}" "${epoch}" "${expected}" "/usr/${DOCDIR_relative}")
+		check("${name}" "${listing}" "${epoch}" "${expected}"
+			"/usr/${DOCDIR_relative};/usr/${licences}")
+		execute_process(COMMAND "${RPM}" -qp --queryformat
+				"[%{FILEFLAGS:fflags} %{FILENAMES}\n]" "${package}"
+			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+		check_marks("${name}" "${listing}" "/usr/${licences}/LICENSE")
 		execute_process(COMMAND "${RPM}" -qp --queryformat "%{ARCH}" "${package}"
 			OUTPUT_VARIABLE arch COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT arch STREQUAL rpm_arch OR NOT name MATCHES "\\.${rpm_arch}\\.rpm$")
