@@ -89,9 +89,14 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
 	"%define _buildhost reproducible\n"
 	"%define use_source_date_epoch_as_buildtime 1\n"
 	"%define clamp_mtime_to_source_date_epoch 1")
-# The licence where rpm's %license puts it, as the recipe's RPM has it
-# (ZqDistroForm.cmake moves it there), and the docs marked as
-# zq_rpm_files() marks them, which CPack's own list cannot say.
+# Not relocatable.  The licence where rpm's %license puts it, as the
+# recipe's RPM has it (ZqDistroForm.cmake moves it there), and the docs
+# marked as zq_rpm_files() marks them, which CPack's own list cannot say.
+# The source RPM that rpmbuild names in every package,
+# zq-<version>-<release>.src.rpm, is the one that rpmbuild -ta makes of
+# the source release: rpm takes a package that names none for a source
+# package.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
 set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
 zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
 list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")

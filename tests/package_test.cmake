@@ -6,8 +6,8 @@
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
 # directory but its doc and licence folders, holds the licence where rpm
-# puts one marked %license, and marks the docs and pages %doc and nothing
-# else.  A DEB and an RPM name the architecture
+# puts one marked %license, marks the docs and pages %doc and nothing
+# else, and is not relocatable.  A DEB and an RPM name the architecture
 # of DECLARED_TARGET, the machine the build declares, and have one summary
 # and one description.  A DEB's Installed-Size is its files' as dpkg
 # counts them.  Takes CPACK, BUILD_DIR, SCRATCH, UMASK (for making the
@@ -297,6 +297,11 @@ foreach(package IN LISTS packages)
 				"[%{FILEFLAGS:fflags} %{FILENAMES}\n]" "${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check_marks("${name}" "${listing}" "/usr/${licences}/LICENSE")
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{PREFIXES}" "${package}"
+			OUTPUT_VARIABLE prefixes COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT prefixes STREQUAL "(none)")
+			message(FATAL_ERROR "${name}: relocatable, from ${prefixes}")
+		endif()
 		execute_process(COMMAND "${RPM}" -qp --queryformat "%{ARCH}" "${package}"
 			OUTPUT_VARIABLE arch COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT arch STREQUAL rpm_arch OR NOT name MATCHES "\\.${rpm_arch}\\.rpm$")
