@@ -12,7 +12,7 @@ include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
 # CPack writes its settings into a file of its own as they are: the
 # recipe's texts go with their backslashes, dollars and quotes escaped.
-foreach(text IN ITEMS summary description)
+foreach(text IN ITEMS summary description changelog)
 	string(REGEX REPLACE "([\\\$\"])" "\\\\\\1" zq_cpack_${text} "${zq_rpm_${text}}")
 endforeach()
 
@@ -92,7 +92,8 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
 # Not relocatable.  The licence where rpm's %license puts it, as the
 # recipe's RPM has it (ZqDistroForm.cmake moves it there), and the docs
 # marked as zq_rpm_files() marks them, which CPack's own list cannot say.
-# The source RPM that rpmbuild names in every package,
+# ZqPackager.cmake names the packager and the changelog's latest author
+# as cpack runs.  The source RPM that rpmbuild names in every package,
 # zq-<version>-<release>.src.rpm, is the one that rpmbuild -ta makes of
 # the source release: rpm takes a package that names none for a source
 # package.
@@ -101,9 +102,6 @@ set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
 zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
 list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")
 list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${CPACK_ZQ_RPM_LICENSEDIR}/LICENSE")
-# RPM's changelog is the recipe's.
-file(WRITE "${PROJECT_BINARY_DIR}/rpm-changelog" "${zq_rpm_changelog}\n")
-set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
 # rpmbuild names the host's machine: a cross build names its own.
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
 	string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
@@ -125,6 +123,8 @@ set(CPACK_ZQ_ZIP "${ZQ_ZIP}")
 set(CPACK_ZQ_TOUCH "${ZQ_TOUCH}")
 set(CPACK_ZQ_MANDIR "${zq_mandir}")
 set(CPACK_ZQ_DOCDIR "${zq_docdir}")
+set(CPACK_ZQ_RPM_CHANGELOG "${zq_cpack_changelog}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/ZqPackager.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqDistroForm.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqRepack.cmake)
 include(CPack)

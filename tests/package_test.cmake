@@ -8,17 +8,20 @@
 # directory but its doc and licence folders, holds the licence where rpm
 # puts one marked %license, marks the docs and pages %doc and nothing
 # else, and is not relocatable.  A DEB and an RPM name the architecture
-# of DECLARED_TARGET, the machine the build declares, and have one summary
-# and one description.  A DEB's Installed-Size is its files' as dpkg
-# counts them.  Takes CPACK, BUILD_DIR, SCRATCH, UMASK (for making the
-# packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
-# BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for reading
-# the packages.
+# of DECLARED_TARGET, the machine the build declares, and the packager
+# that cpack is given (one of the test's own, not the changelog's), the
+# RPM also as the author of its latest changelog entry; they have one
+# summary and one description.  A DEB's Installed-Size is its files' as
+# dpkg counts them.  Takes CPACK, BUILD_DIR, SCRATCH, UMASK (for making
+# the packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
+# BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for
+# reading the packages.
 cmake_minimum_required(VERSION 3.20)
 
 set(epoch 4102444800)
 set(day "2100-01-01T00:00:00")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+set(contact "zq package test <package-test@zq.invalid>")
 
 # The paths as the packages hold them: relative to the prefix.
 foreach(dir IN ITEMS FILES BINDIR MANDIR DOCDIR)
@@ -219,7 +222,7 @@ foreach(generator IN LISTS GENERATORS)
 	execute_process(
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
-			-G ${generator} -B "${dir}"
+			-G ${generator} -B "${dir}" -D "CPACK_PACKAGE_CONTACT=${contact}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 	if(NOT dir STREQUAL SCRATCH)
 		file(GLOB made "${dir}/*.rpm")
@@ -267,6 +270,12 @@ foreach(package IN LISTS packages)
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${deb_arch} "
 				"for ${DECLARED_TARGET}")
 		endif()
+		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Maintainer
+			OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT maintainer STREQUAL contact)
+			message(FATAL_ERROR "${name}: maintainer ${maintainer}, not ${contact}")
+		endif()
 		# The synopsis, then the description indented, "." for a blank line.
 		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Description
 			OUTPUT_VARIABLE description OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -297,21 +306,33 @@ foreach(package IN LISTS packages)
 				"[%{FILEFLAGS:fflags} %{FILENAMES}\n]" "${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check_marks("${name}" "${listing}" "/usr/${licences}/LICENSE")
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{PREFIXES}" "${package}"
-			OUTPUT_VARIABLE prefixes COMMAND_ERROR_IS_FATAL ANY)
+		# Relocations, the packager and the latest changelog entry's
+		# author.
+		execute_process(COMMAND "${RPM}" -qp --queryformat
+				"%{PREFIXES}\n%{PACKAGER}\n%{CHANGELOGNAME}" "${package}"
+			OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+		string(REPLACE "\n" ";" fields "${fields}")
+		list(GET fields 0 prefixes)
+		list(GET fields 1 packager)
+		list(GET fields 2 author)
 		if(NOT prefixes STREQUAL "(none)")
 			message(FATAL_ERROR "${name}: relocatable, from ${prefixes}")
 		endif()
+		string(FIND "${author}" "${contact} - " at)
+		if(NOT packager STREQUAL contact OR NOT at EQUAL 0)
+			message(FATAL_ERROR "${name}: packager ${packager}, changelog by "
+				"${author}, not ${contact}")
+		endif()
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{SUMMARY}" "${package}"
+			OUTPUT_VARIABLE summaries_rpm COMMAND_ERROR_IS_FATAL ANY)
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{DESCRIPTION}" "${package}"
+			OUTPUT_VARIABLE descriptions_rpm COMMAND_ERROR_IS_FATAL ANY)
 		execute_process(COMMAND "${RPM}" -qp --queryformat "%{ARCH}" "${package}"
 			OUTPUT_VARIABLE arch COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT arch STREQUAL rpm_arch OR NOT name MATCHES "\\.${rpm_arch}\\.rpm$")
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${rpm_arch} "
 				"for ${DECLARED_TARGET}")
 		endif()
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{SUMMARY}" "${package}"
-			OUTPUT_VARIABLE summaries_rpm COMMAND_ERROR_IS_FATAL ANY)
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{DESCRIPTION}" "${package}"
-			OUTPUT_VARIABLE descriptions_rpm COMMAND_ERROR_IS_FATAL ANY)
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
 		set(expected ${FILES_relative})
