@@ -2,11 +2,11 @@
 # The packages: TGZ, DEB and RPM, or a ZIP for Windows, made reproducible
 # by ZqDistroForm.cmake (the staged files in the form a distribution ships
 # them) and ZqRepack.cmake (each archive made again from the staged files
-# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, zq_mandir and zq_docdir,
-# and from ZqRpmRecipe.cmake the summary, the description, the licence,
-# the release, RPM's changelog and zq_rpm_files(); sets the tools ZQ_GZIP,
-# ZQ_TAR, ZQ_DPKG_DEB, ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's
-# settings.
+# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, the described
+# toolchain_c_library, zq_mandir and zq_docdir, and from ZqRpmRecipe.cmake
+# the summary, the description, the licence, the release, RPM's changelog
+# and zq_rpm_files(); sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB,
+# ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
@@ -50,9 +50,11 @@ set(CPACK_SOURCE_IGNORE_FILES "^${zq_source_regex}/(\\\\.git|build[^/]*|_CPack_P
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_cpack_description}")
-# dpkg-shlibdeps and CPack's own guess of the architecture know only the
-# host: a cross build names its architecture from its multiarch triple,
-# and its C library by hand.
+# CPack's own guess of the architecture knows only the host: a cross
+# build names its architecture from its multiarch triple.  dpkg-shlibdeps
+# finds a cross build's C library where the compiler links it from, and
+# reads the shlibs of the cross package that holds it (ZqRepack.cmake
+# drops the architecture that these name, the package's own).
 find_program(ZQ_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture)
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
@@ -61,7 +63,21 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
 		OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
 		OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-if(ZQ_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
+zq_described(zq_c_library toolchain_c_library)
+if(ZQ_DPKG_SHLIBDEPS AND CMAKE_CROSSCOMPILING AND zq_c_library STREQUAL "glibc")
+	set(zq_target_flags)
+	if(CMAKE_CXX_COMPILER_TARGET)
+		set(zq_target_flags "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+	endif()
+	execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${zq_target_flags} -print-file-name=libc.so
+		OUTPUT_VARIABLE zq_libc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	if(IS_ABSOLUTE "${zq_libc}")
+		get_filename_component(zq_libc_dir "${zq_libc}" DIRECTORY)
+		get_filename_component(zq_libc_dir "${zq_libc_dir}" REALPATH)
+		set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${zq_libc_dir}")
+	endif()
+endif()
+if(ZQ_DPKG_SHLIBDEPS AND (NOT CMAKE_CROSSCOMPILING OR CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS))
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT ZQ_STATIC)
 	set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)

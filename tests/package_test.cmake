@@ -12,10 +12,14 @@
 # that cpack is given (one of the test's own, not the changelog's), the
 # RPM also as the author of its latest changelog entry; they have one
 # summary and one description.  A DEB's Installed-Size is its files' as
-# dpkg counts them.  Takes CPACK, BUILD_DIR, SCRATCH, UMASK (for making
-# the packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
-# BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for
-# reading the packages.
+# dpkg counts them, and, where dpkg-shlibdeps (SHLIBDEPS) made it for
+# glibc programs, its C library dependency names the library's package
+# at a version from the newest GLIBC_ version that the programs need to
+# the newest that the library that COMPILER links has.  Takes CPACK,
+# BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES,
+# PREFIX, DECLARED_TARGET, the full BINDIR, MANDIR and DOCDIR, TAR,
+# DPKG_DEB, RPM and ZIPINFO for reading the packages, and SHLIBDEPS,
+# COMPILER, PROGRAMS and READELF.
 cmake_minimum_required(VERSION 3.20)
 
 set(epoch 4102444800)
@@ -135,6 +139,69 @@ function(check_marks package listing licence)
 	endforeach()
 	if(NOT licensed)
 		message(FATAL_ERROR "${package}: no licence at ${licence}")
+	endif()
+endfunction()
+
+# The newest of the GLIBC_x.y versions in `readelf -V`'s `section` of
+# `file` (needed: .gnu.version_r, defined: .gnu.version_d).
+function(newest_glibc var file section)
+	execute_process(COMMAND "${READELF}" -V --wide "${file}"
+		OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+	string(FIND "${out}" "'${section}'" at)
+	if(at EQUAL -1)
+		message(FATAL_ERROR "${file} has no ${section}")
+	endif()
+	string(SUBSTRING "${out}" ${at} -1 out)
+	string(REGEX REPLACE "\n\n.*" "" out "${out}")
+	string(REGEX MATCHALL "Name: GLIBC_[0-9.]+" names "${out}")
+	set(newest)
+	foreach(name IN LISTS names)
+		string(REPLACE "Name: GLIBC_" "" version "${name}")
+		if(NOT newest OR version VERSION_GREATER newest)
+			set(newest ${version})
+		endif()
+	endforeach()
+	if(NOT newest)
+		message(FATAL_ERROR "${file}: no GLIBC_ version in ${section}")
+	endif()
+	set(${var} ${newest} PARENT_SCOPE)
+endfunction()
+
+# The DEB's dependency on the C library that the programs load, as
+# Debian names its package (libc.so.6: libc6).
+function(check_libc_depends package)
+	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Depends
+		OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	list(GET PROGRAMS 0 program)
+	execute_process(COMMAND "${READELF}" -d --wide "${program}"
+		OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[(libc\\.so\\.[0-9.]+)\\]")
+		message(FATAL_ERROR "${program} loads no libc.so")
+	endif()
+	set(soname "${CMAKE_MATCH_1}")
+	string(REPLACE ".so." "" libc_package "${soname}")
+	set(needed 0)
+	foreach(program IN LISTS PROGRAMS)
+		newest_glibc(version "${program}" .gnu.version_r)
+		if(version VERSION_GREATER needed)
+			set(needed ${version})
+		endif()
+	endforeach()
+	execute_process(COMMAND ${COMPILER} -print-file-name=${soname}
+		OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT IS_ABSOLUTE "${libc}")
+		message(FATAL_ERROR "the compiler links no ${soname}")
+	endif()
+	newest_glibc(has "${libc}" .gnu.version_d)
+	string(REPLACE "." "\\." name "${libc_package}")
+	string(REGEX MATCH "(^|, )${name} \\(>= ([0-9.]+)[^)]*\\)(,|$)" relation "${depends}")
+	set(version "${CMAKE_MATCH_2}")
+	if(NOT relation OR version VERSION_LESS needed OR version VERSION_GREATER has)
+		message(FATAL_ERROR "${package}: Depends: ${depends}: not ${libc_package} "
+			"(>= a version from ${needed}, which the programs need, to ${has}, "
+			"which ${libc} has)")
 	endif()
 endfunction()
 
@@ -285,6 +352,9 @@ foreach(package IN LISTS packages)
 		string(SUBSTRING "${description}" 0 ${at} summaries_deb)
 		math(EXPR at "${at} + 1")
 		string(SUBSTRING "${description}" ${at} -1 descriptions_deb)
+		if(SHLIBDEPS AND COMPILER)
+			check_libc_depends("${package}")
+		endif()
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.  Licences go
 		# where rpm's own %license puts them.
