@@ -21,6 +21,7 @@
 # DPKG_DEB, RPM and ZIPINFO for reading the packages, and SHLIBDEPS,
 # COMPILER, PROGRAMS and READELF.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
 
 set(epoch 4102444800)
 set(day "2100-01-01T00:00:00")
@@ -270,20 +271,10 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 foreach(generator IN LISTS GENERATORS)
-	# rpmbuild takes the folder it works in into its macros and its shell
-	# scripts, where a space, a tab or a % breaks it, and CPack refuses a
-	# space: outside plain characters, the RPM is made in a private
-	# temporary folder and copied here.
+	# The RPM is made where rpmbuild can work and copied here.
 	set(dir "${SCRATCH}")
-	set(plain "^[-+./0-9A-Z_a-z]*$")
-	if(generator STREQUAL "RPM" AND NOT SCRATCH MATCHES "${plain}")
-		set(tmp "$ENV{TMPDIR}")
-		if(tmp STREQUAL "" OR NOT tmp MATCHES "${plain}")
-			set(tmp /tmp)
-		endif()
-		execute_process(COMMAND mktemp -d "${tmp}/zq-rpm.XXXXXXXX"
-			OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE
-			COMMAND_ERROR_IS_FATAL ANY)
+	if(generator STREQUAL "RPM")
+		zq_rpm_folder(dir "${SCRATCH}")
 	endif()
 	# Under UMASK: the modes must not follow it.
 	execute_process(
