@@ -195,14 +195,38 @@ function(check_libc_depends package)
 	if(NOT IS_ABSOLUTE "${libc}")
 		message(FATAL_ERROR "the compiler links no ${soname}")
 	endif()
-	newest_glibc(has "${libc}" .gnu.version_d)
+	# No newer than the C library that the build linked: the version of
+	# the package that holds it (Debian's shlibs name that, not the
+	# library's newest symbol version).
+	get_filename_component(libc "${libc}" REALPATH)
+	find_program(DPKG_QUERY dpkg-query REQUIRED)
+	# Debian 12's packages list their files before the merge of /usr.
+	string(REGEX REPLACE "^/usr(/lib)" "\\1" unmerged "${libc}")
+	foreach(path IN ITEMS "${libc}" "${unmerged}")
+		execute_process(COMMAND "${DPKG_QUERY}" -S "${path}"
+			OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE
+			RESULT_VARIABLE status ERROR_QUIET)
+		if(status EQUAL 0)
+			break()
+		endif()
+	endforeach()
+	if(NOT status EQUAL 0)
+		message(FATAL_ERROR "no package holds ${libc}")
+	endif()
+	string(REGEX REPLACE ":.*" "" owner "${owner}")
+	execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} "${owner}"
+		OUTPUT_VARIABLE has COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT has MATCHES "^([0-9]+:)?([0-9]+\\.[0-9]+)")
+		message(FATAL_ERROR "${owner}, which holds ${libc}, has no version: [${has}]")
+	endif()
+	set(has "${CMAKE_MATCH_2}")
 	string(REPLACE "." "\\." name "${libc_package}")
 	string(REGEX MATCH "(^|, )${name} \\(>= ([0-9.]+)[^)]*\\)(,|$)" relation "${depends}")
 	set(version "${CMAKE_MATCH_2}")
 	if(NOT relation OR version VERSION_LESS needed OR version VERSION_GREATER has)
 		message(FATAL_ERROR "${package}: Depends: ${depends}: not ${libc_package} "
 			"(>= a version from ${needed}, which the programs need, to ${has}, "
-			"which ${libc} has)")
+			"of ${owner}, which holds ${libc})")
 	endif()
 endfunction()
 
