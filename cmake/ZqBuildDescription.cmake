@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: ISC
 # What the test suite needs of this build, as CMake code in
-# zq_build_description, and for a suite built elsewhere (ZQ_TESTED_BUILD)
-# in zq-programs.cmake.  Takes the programs' targets, the install list of
+# zq_build_description, and for the host's suite built apart for a build
+# for another machine (ZQ_TESTED_BUILD) in zq-programs.cmake.  Takes the programs' targets, the install list of
 # ZqInstall.cmake, the witnesses of ZqWitnesses.cmake and, for WASI, the
 # runner's test modules (zq_runner_fixtures, from tests/wasi-run).
 include_guard(GLOBAL)
@@ -29,8 +29,8 @@ if(CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
 endif()
 
 # What the test suite needs of this build: read here by its own suite,
-# and from zq-programs.cmake by a suite built elsewhere, for a toolchain
-# that cannot build the suite (ZQ_TESTED_BUILD).  What the programs are
+# and from zq-programs.cmake by the host's suite built apart
+# (ZQ_TESTED_BUILD).  What the programs are
 # held to comes from the options asked for and from the toolchain's own
 # witnesses (cmake/ZqWitnesses.cmake), never from the flags that the
 # build chose.
@@ -95,6 +95,11 @@ set(zq_full_mandir \"${CMAKE_INSTALL_FULL_MANDIR}\")
 set(zq_full_docdir \"${CMAKE_INSTALL_FULL_DOCDIR}\")
 set(zq_installed_files \"${zq_installed_files}\")
 ")
+# The routine's driver, which a build with its tests builds.
+if(BUILD_TESTING)
+	string(APPEND zq_build_description
+		"set(zq_routine_driver \"$<TARGET_FILE:zq_routine_driver>\")\n")
+endif()
 # The WASI runner's own test modules (tests/wasi-run), each by its name.
 foreach(fixture IN LISTS zq_runner_fixtures)
 	string(APPEND zq_build_description
