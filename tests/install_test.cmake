@@ -5,17 +5,22 @@
 # that it holds exactly FILES, the full paths that the build records, each
 # at its mode (programs 0755, other files 0644, directories 0755), and
 # that the installed programs write their exact bytes.  Takes BUILD_DIR,
-# SCRATCH, CONFIG, EXE_SUFFIX, the build's full BINDIR, FILES, and
-# EMULATOR (empty unless the programs are for another machine).
+# SCRATCH, CONFIG (empty for the build's own), EXE_SUFFIX, the build's
+# full BINDIR, FILES, and EMULATOR (empty unless the programs are for
+# another machine).
 cmake_minimum_required(VERSION 3.20)
 
 set(root "${SCRATCH}/root")
+set(config)
+if(CONFIG)
+	set(config --config "${CONFIG}")
+endif()
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${root}")
 execute_process(
 	COMMAND sh -c "umask 002 && exec \"$@\"" sh
 		"${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
-		"${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}"
+		"${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config}
 	RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
 	message(FATAL_ERROR "cmake --install failed: ${status}")
