@@ -1,12 +1,16 @@
 # SPDX-License-Identifier: ISC
-# What the test suite needs of this build, as CMake code in
-# zq_build_description, and for the host's suite built apart for a build
-# for another machine (ZQ_TESTED_BUILD) in zq-programs.cmake.  Takes the programs' targets, the install list of
-# ZqInstall.cmake, the witnesses of ZqWitnesses.cmake and, for WASI, the
-# runner's test modules (zq_runner_fixtures, from tests/wasi-run).
+# What the test suite needs of this build, beside what the witnesses and
+# the witness table describe, added to the build description
+# (cmake/ZqDescribe.cmake), which is written for the host's suite built
+# apart for a build for another machine (ZQ_TESTED_BUILD) to
+# zq-programs.cmake.  Takes the programs' targets,
+# the install list of ZqInstall.cmake and the WASI runner's test modules.
+# What the programs are held to comes from the options asked for and from
+# the toolchain's own witnesses (cmake/ZqWitnesses.cmake), never from the
+# flags that the build chose.
 include_guard(GLOBAL)
 
-get_property(zq_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
 
 # The machine that the build declares it is for: the cross target named,
 # whether or not a toolchain file took it, else what the toolchain file or
@@ -18,94 +22,94 @@ elseif(CMAKE_CROSSCOMPILING)
 else()
 	set(zq_declared_target "${CMAKE_HOST_SYSTEM_PROCESSOR}-${CMAKE_HOST_SYSTEM_NAME}")
 endif()
+zq_describe(declared_target text zq_declared_target)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqWitnessTable.cmake)
+
+# Each program: its file, its own object and its source.
+foreach(program IN ITEMS sign_marks greeting)
+	set(zq_file "$<TARGET_FILE:${program}>")
+	set(zq_object "$<TARGET_OBJECTS:${program}>")
+	get_target_property(zq_source ${program} SOURCES)
+	set(zq_source "${PROJECT_SOURCE_DIR}/${program}/${zq_source}")
+	zq_describe(${program} text zq_file)
+	zq_describe(${program}_object text zq_object)
+	zq_describe(${program}_source text zq_source)
+endforeach()
 
 # The programs' compile commands, for the tests to read as a build log
 # is read; only these generators write them.
-set(zq_compile_commands)
+set(zq_compile_commands "")
 if(CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
 	set_target_properties(sign_marks greeting PROPERTIES EXPORT_COMPILE_COMMANDS ON)
 	set(zq_compile_commands "${PROJECT_BINARY_DIR}/compile_commands.json")
 endif()
+zq_describe(compile_commands text zq_compile_commands)
 
-# What the test suite needs of this build: read here by its own suite,
-# and from zq-programs.cmake by the host's suite built apart
-# (ZQ_TESTED_BUILD).  What the programs are
-# held to comes from the options asked for and from the toolchain's own
-# witnesses (cmake/ZqWitnesses.cmake), never from the flags that the
-# build chose.
-get_property(zq_installed_files GLOBAL PROPERTY ZQ_INSTALLED_FILES)
-get_target_property(zq_sign_marks_sources sign_marks SOURCES)
-get_target_property(zq_greeting_sources greeting SOURCES)
-set(zq_sanitized OFF)
-if(ZQ_SANITIZE)
-	set(zq_sanitized ON)
+# What the build was asked for, and what it is for.
+zq_describe(hardened bool ZQ_HARDENING)
+zq_describe(static_link bool ZQ_STATIC)
+zq_describe(sanitized bool ZQ_SANITIZE)
+zq_describe(windows bool ZQ_NATIVE_WINDOWS)
+set(zq_elf OFF)
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+	set(zq_elf ON)
 endif()
+zq_describe(elf bool zq_elf)
+set(zq_wasi OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+	set(zq_wasi ON)
+endif()
+zq_describe(wasi bool zq_wasi)
+zq_describe(exe_suffix text CMAKE_EXECUTABLE_SUFFIX)
+zq_describe(compiler_id text CMAKE_CXX_COMPILER_ID)
+set(zq_cross_compiler "${ZQ_CROSS_COMPILER}")
+zq_describe(cross_compiler text zq_cross_compiler)
 # Whether every link names KERNEL32 before the C runtime, which then
 # binds what both import libraries hold.
 set(zq_kernel32_first OFF)
 if(CMAKE_CXX_STANDARD_LIBRARIES MATCHES "(^| )-lkernel32( |$)")
 	set(zq_kernel32_first ON)
 endif()
-set(zq_build_description "\
-set(zq_sign_marks \"$<TARGET_FILE:sign_marks>\")
-set(zq_sign_marks_object \"$<TARGET_OBJECTS:sign_marks>\")
-set(zq_sign_marks_source \"${CMAKE_CURRENT_SOURCE_DIR}/sign_marks/${zq_sign_marks_sources}\")
-set(zq_greeting \"$<TARGET_FILE:greeting>\")
-set(zq_greeting_object \"$<TARGET_OBJECTS:greeting>\")
-set(zq_greeting_source \"${CMAKE_CURRENT_SOURCE_DIR}/greeting/${zq_greeting_sources}\")
-set(zq_compile_commands \"${zq_compile_commands}\")
-set(zq_declared_target \"${zq_declared_target}\")
-set(zq_hardened ${ZQ_HARDENING})
-set(zq_static ${ZQ_STATIC})
-set(zq_sanitized ${zq_sanitized})
-set(zq_emulator \"${CMAKE_CROSSCOMPILING_EMULATOR}\")
-set(zq_nm \"${CMAKE_NM}\")
-set(zq_readelf \"${CMAKE_READELF}\")
-set(zq_objdump \"${CMAKE_OBJDUMP}\")
-set(zq_toolchain_pie_program \"${ZQ_TOOLCHAIN_PIE_PROGRAM}\")
-set(zq_toolchain_relro_program \"${ZQ_TOOLCHAIN_RELRO_PROGRAM}\")
-set(zq_toolchain_now_program \"${ZQ_TOOLCHAIN_NOW_PROGRAM}\")
-set(zq_toolchain_noexecstack_program \"${ZQ_TOOLCHAIN_NOEXECSTACK_PROGRAM}\")
-set(zq_toolchain_cet_program \"${ZQ_TOOLCHAIN_CET_PROGRAM}\")
-set(zq_toolchain_guards ${ZQ_TOOLCHAIN_GUARDS})
-set(zq_toolchain_stack_clash ${ZQ_TOOLCHAIN_STACK_CLASH})
-set(zq_toolchain_cet ${ZQ_TOOLCHAIN_CET})
-set(zq_toolchain_fortify ${ZQ_TOOLCHAIN_FORTIFY})
-set(zq_toolchain_fortifies ${ZQ_TOOLCHAIN_FORTIFIES})
-set(zq_toolchain_optimises ${ZQ_TOOLCHAIN_OPTIMISES})
-set(zq_toolchain_ucrt ${ZQ_TOOLCHAIN_UCRT})
-set(zq_toolchain_mingw_major ${ZQ_TOOLCHAIN_MINGW_MAJOR})
-set(zq_kernel32_first ${zq_kernel32_first})
-set(zq_toolchain_c_library \"${ZQ_TOOLCHAIN_C_LIBRARY}\")
-set(zq_compiler_id \"${CMAKE_CXX_COMPILER_ID}\")
-set(zq_cross_compiler \"${ZQ_CROSS_COMPILER}\")
-set(zq_guard_calls \"${zq_guard_calls}\")
-set(zq_end_branches \"${zq_end_branches}\")
-set(zq_cet_features \"${zq_cet_features}\")
-set(zq_known_toolchain ${zq_known_toolchain})
-set(zq_expected_witnesses \"${zq_expected_witnesses}\")
-set(zq_native_windows ${ZQ_NATIVE_WINDOWS})
-set(zq_executable_format \"${CMAKE_EXECUTABLE_FORMAT}\")
-set(zq_system_name \"${CMAKE_SYSTEM_NAME}\")
-set(zq_exe_suffix \"${CMAKE_EXECUTABLE_SUFFIX}\")
-set(zq_install_prefix \"${CMAKE_INSTALL_PREFIX}\")
-set(zq_full_bindir \"${CMAKE_INSTALL_FULL_BINDIR}\")
-set(zq_full_mandir \"${CMAKE_INSTALL_FULL_MANDIR}\")
-set(zq_full_docdir \"${CMAKE_INSTALL_FULL_DOCDIR}\")
-set(zq_installed_files \"${zq_installed_files}\")
-")
-# The routine's driver, which a build with its tests builds.
-if(BUILD_TESTING)
-	string(APPEND zq_build_description
-		"set(zq_routine_driver \"$<TARGET_FILE:zq_routine_driver>\")\n")
-endif()
-# The WASI runner's own test modules (tests/wasi-run), each by its name.
-foreach(fixture IN LISTS zq_runner_fixtures)
-	string(APPEND zq_build_description
-		"set(zq_runner_${fixture} \"$<TARGET_FILE:zq_runner_${fixture}>\")\n")
+zq_describe(kernel32_first bool zq_kernel32_first)
+
+# How its programs are started and read: the emulator as the build names
+# it, and the toolchain's binutils.
+set(zq_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
+zq_describe(emulator words zq_emulator)
+foreach(tool IN ITEMS nm readelf objdump)
+	string(TOUPPER "CMAKE_${tool}" zq_tool)
+	set(zq_tool "${${zq_tool}}")
+	zq_describe(${tool} text zq_tool)
 endforeach()
+
+# The routine's driver (tests/), which a build with its tests builds.
+set(zq_file "")
+if(BUILD_TESTING)
+	set(zq_file "$<TARGET_FILE:zq_routine_driver>")
+endif()
+zq_describe(routine_driver text zq_file)
+
+# The WASI runner's own test modules (tests/wasi-run), each by its name,
+# empty where the build has none: every suite's build.h names them.
+include(${PROJECT_SOURCE_DIR}/tests/wasi-run/fixtures.cmake)
+foreach(fixture IN LISTS zq_runner_fixtures)
+	set(zq_file "")
+	if(TARGET zq_runner_${fixture})
+		set(zq_file "$<TARGET_FILE:zq_runner_${fixture}>")
+	endif()
+	zq_describe(runner_${fixture} text zq_file)
+endforeach()
+
+# Where an install puts what.
+zq_describe(install_prefix text CMAKE_INSTALL_PREFIX)
+foreach(dir IN ITEMS bindir mandir docdir)
+	string(TOUPPER "CMAKE_INSTALL_FULL_${dir}" zq_dir)
+	zq_describe(full_${dir} text ${zq_dir})
+endforeach()
+get_property(zq_installed_files GLOBAL PROPERTY ZQ_INSTALLED_FILES)
+zq_describe(installed_files words zq_installed_files)
+
+get_property(zq_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
 if(NOT zq_multi_config)
-	file(GENERATE OUTPUT "${PROJECT_BINARY_DIR}/zq-programs.cmake"
-		CONTENT "${zq_build_description}")
+	zq_write_description(build "${PROJECT_BINARY_DIR}/zq-programs.cmake")
 endif()

@@ -1,43 +1,58 @@
 # SPDX-License-Identifier: ISC
-# What every target of the project is compiled with, hardening aside.
-# Takes ZQ_WERROR and ZQ_SANITIZE; sets zq_warnings, zq_sanitize,
-# zq_common_compile (file names in debug information), and the programs'
-# own zq_program_compile and zq_program_link.
+# What the project's targets are compiled with, hardening aside, each as
+# an INTERFACE target whose flags the toolchain was seen to take.  Takes
+# ZQ_WERROR and ZQ_SANITIZE; makes zq::warnings, zq::sanitize,
+# zq::debug_paths (file names in debug information) and the programs'
+# own zq::footprint.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 
-set(zq_warnings)
+zq_options_target(warnings)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-	set(zq_warnings -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
+	set(zq_wanted -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
 	if(ZQ_WERROR)
-		list(APPEND zq_warnings -Werror)
+		list(APPEND zq_wanted -Werror)
 	endif()
+	zq_accepted_flags(zq_flags COMPILE ${zq_wanted})
+	target_compile_options(zq_warnings INTERFACE ${zq_flags})
 endif()
 
-set(zq_sanitize)
+# A sanitizer asked for and refused would leave the suite testing
+# unsanitized programs: it fails here instead.
+zq_options_target(sanitize)
 if(ZQ_SANITIZE)
-	set(zq_sanitize -fsanitize=${ZQ_SANITIZE} -fno-sanitize-recover=all
+	set(zq_flags -fsanitize=${ZQ_SANITIZE} -fno-sanitize-recover=all
 		-fno-omit-frame-pointer)
+	zq_builds_cleanly(zq_clean "${zq_flags}" "${zq_flags}")
+	if(NOT zq_clean)
+		message(FATAL_ERROR "ZQ_SANITIZE: this toolchain does not build "
+			"cleanly with ${zq_flags}")
+	endif()
+	target_compile_options(zq_sanitize INTERFACE ${zq_flags})
+	target_link_options(zq_sanitize INTERFACE ${zq_flags})
 endif()
 
 # The programs need no exceptions or RTTI, and must load no C++ runtime.
-zq_accepted_flags(zq_program_compile COMPILE -fno-exceptions)
-zq_accepted_flags(zq_no_rtti COMPILE -fno-rtti)
-if(zq_no_rtti)
-	list(APPEND zq_program_compile $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+zq_options_target(footprint)
+zq_accepted_flags(zq_flags COMPILE -fno-exceptions)
+target_compile_options(zq_footprint INTERFACE ${zq_flags})
+zq_accepted_flags(zq_flags COMPILE -fno-rtti)
+if(zq_flags)
+	target_compile_options(zq_footprint INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 endif()
-zq_accepted_flags(zq_program_link LINK LINKER:--as-needed)
+zq_accepted_flags(zq_flags LINK LINKER:--as-needed)
+target_link_options(zq_footprint INTERFACE ${zq_flags})
 
 # Debug information names the tree's files relative to its top, so that a
 # target's bytes, and with them a program's build-id, do not depend on
 # where the tree or the build was.  The build's own mapping comes last: it
 # is the more specific, and the last matching mapping wins.
-set(zq_common_compile)
+zq_options_target(debug_paths)
 foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
-	zq_accepted_flags(zq_prefix_map COMPILE ${option}=/old=new)
-	if(zq_prefix_map)
-		set(zq_common_compile
+	zq_accepted_flags(zq_flags COMPILE ${option}=/old=new)
+	if(zq_flags)
+		target_compile_options(zq_debug_paths INTERFACE
 			${option}=${PROJECT_SOURCE_DIR}=.
 			${option}=${PROJECT_BINARY_DIR}=build)
 		break()

@@ -31,15 +31,8 @@ foreach(page IN LISTS pages)
 endforeach()
 
 if(CPACK_GENERATOR STREQUAL "RPM")
-	set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-	if(NOT epoch STREQUAL "")
-		if(NOT CPACK_ZQ_TOUCH)
-			message(FATAL_ERROR "GNU touch is needed to date the RPM package")
-		endif()
-		file(GLOB_RECURSE entries LIST_DIRECTORIES true "${CPACK_TEMPORARY_DIRECTORY}/*")
-		execute_process(COMMAND "${CPACK_ZQ_TOUCH}" -h -d @${epoch} ${entries}
-			COMMAND_ERROR_IS_FATAL ANY)
-	endif()
+	include(${CMAKE_CURRENT_LIST_DIR}/ZqDateTree.cmake)
+	zq_date_tree(RPM "${CPACK_TEMPORARY_DIRECTORY}")
 	return()
 endif()
 

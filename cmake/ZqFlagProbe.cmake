@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: ISC
 # Flag probing, for every module that chooses flags.  Takes nothing; sets
-# zq_accepted_flags(), which keeps the flags that build cleanly.
+# zq_builds_cleanly(), whether a program builds cleanly with given flags,
+# zq_accepted_flags(), which keeps the flags that do, and
+# zq_options_target(), the target that carries them.
 include_guard(GLOBAL)
 
 include(CheckCXXSourceCompiles)
@@ -12,27 +14,40 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
 # arguments), and such a flag would be asked for but absent.  The program
 # has a frame that the stack protector guards, so that a protector whose
 # guard or failure routine the C library lacks fails here too.
-file(READ "${zq_guarded_source}" zq_probe_program)
-set(zq_diagnostics "[Ww]arning:" "[Ee]rror:" "[Nn]ote:" "not supported" "unrecognized")
+#
+# Sets `var` to whether the program builds without a diagnostic with the
+# list `compile` of compiler flags, which go to the link as well (GCC asks
+# this of some), and the list `link` of linker options.
+function(zq_builds_cleanly var compile link)
+	file(READ "${zq_guarded_source}" program)
+	string(MAKE_C_IDENTIFIER "ZQ_CLEAN_${compile}_LINK_${link}" check)
+	list(JOIN compile " " CMAKE_REQUIRED_FLAGS)
+	set(CMAKE_REQUIRED_LINK_OPTIONS ${link})
+	set(CMAKE_REQUIRED_QUIET ON)
+	check_cxx_source_compiles("${program}" ${check}
+		FAIL_REGEX "[Ww]arning:" "[Ee]rror:" "[Nn]ote:" "not supported" "unrecognized")
+	set(${var} ${${check}} PARENT_SCOPE)
+endfunction()
 
 # Sets `var` to those of the flags that the toolchain accepts: `kind` is
-# COMPILE for compiler flags, which go to the link as well (GCC asks this
-# of some), or LINK for linker options.
+# COMPILE for compiler flags, or LINK for linker options.
 function(zq_accepted_flags var kind)
 	set(accepted)
-	set(CMAKE_REQUIRED_QUIET ON)
 	foreach(flag IN LISTS ARGN)
-		string(MAKE_C_IDENTIFIER "ZQ_${kind}_CLEAN${flag}" check)
 		if(kind STREQUAL "LINK")
-			set(CMAKE_REQUIRED_LINK_OPTIONS "${flag}")
+			zq_builds_cleanly(clean "" "${flag}")
 		else()
-			set(CMAKE_REQUIRED_FLAGS "${flag}")
+			zq_builds_cleanly(clean "${flag}" "")
 		endif()
-		check_cxx_source_compiles("${zq_probe_program}" ${check}
-			FAIL_REGEX ${zq_diagnostics})
-		if(${check})
+		if(clean)
 			list(APPEND accepted "${flag}")
 		endif()
 	endforeach()
 	set(${var} ${accepted} PARENT_SCOPE)
+endfunction()
+
+# Makes zq_<name>, an INTERFACE target for options, known as zq::<name>.
+function(zq_options_target name)
+	add_library(zq_${name} INTERFACE)
+	add_library(zq::${name} ALIAS zq_${name})
 endfunction()

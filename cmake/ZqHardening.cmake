@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: ISC
 # The hardening flags, each kept only where the toolchain builds with it
 # cleanly.  Takes ZQ_HARDENING, and ZQ_NATIVE_WINDOWS and
-# zq_windows_extra_dlls() from ZqWindows.cmake; sets zq_hardening_compile
-# and zq_hardening_link.  What the programs are then held to comes from
+# zq_windows_extra_dlls() from ZqWindows.cmake; makes zq::hardening, with
+# those flags.  What the programs are then held to comes from
 # ZqWitnesses.cmake, which this module cannot reach.
 include_guard(GLOBAL)
 
@@ -12,8 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 # Each hardening flag that the toolchain refuses is left out and named,
 # and the programs go without it.  The flags go to every target
 # that the build compiles, the test runner included.
-set(zq_hardening_compile)
-set(zq_hardening_link)
+zq_options_target(hardening)
 if(ZQ_HARDENING)
 	set(zq_wanted_compile -fstack-protector-strong -fstack-clash-protection)
 	# A wasi-libc that has a guard (Debian 13's) seeds it with random_get,
@@ -77,4 +76,6 @@ int main()
 		list(APPEND zq_hardening_compile
 			$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
 	endif()
+	target_compile_options(zq_hardening INTERFACE ${zq_hardening_compile})
+	target_link_options(zq_hardening INTERFACE ${zq_hardening_link})
 endif()

@@ -1,35 +1,32 @@
 # SPDX-License-Identifier: ISC
 # How the programs are linked, decided here alone, with the one check of a
-# static program.  Takes ZQ_STATIC, ZQ_HARDENING and ZQ_SANITIZE; sets
-# zq_link_mode (static-pie, static, pie or default), zq_pie (whether
-# targets are position-independent) and zq_check_static, the script that
-# checks a program is static.
+# static program.  Takes ZQ_STATIC, ZQ_HARDENING and ZQ_SANITIZE; makes
+# zq::pie, position independence where the toolchain links PIE, for any
+# target of the build, and zq::link_mode, how the programs link, its
+# ZQ_LINK_MODE property saying which (static-pie, static, pie or default);
+# sets zq_check_static(), which checks a program is static where that is
+# the mode.
 include_guard(GLOBAL)
 
-include(CheckCXXSourceCompiles)
 include(CheckPIESupported)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
-set(zq_check_static "${CMAKE_CURRENT_LIST_DIR}/ZqCheckStatic.cmake")
 
 # CMake's own check takes a linker that warns and ignores -pie (wasm-ld)
 # for one that links PIE: the flag must also link cleanly.  A PIE that
 # needs text relocations (sh4's start files have them) is not taken: its
 # code is writable while the loader relocates it, which defeats much of
 # what PIE is for.  -z text makes the linker refuse such a PIE.
+zq_options_target(pie)
 set(zq_pie OFF)
 if(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
 	zq_accepted_flags(zq_pie_link LINK -pie)
 	if(CMAKE_CXX_LINK_PIE_SUPPORTED AND zq_pie_link)
-		list(JOIN CMAKE_CXX_COMPILE_OPTIONS_PIE " " CMAKE_REQUIRED_FLAGS)
-		set(CMAKE_REQUIRED_LINK_OPTIONS ${CMAKE_CXX_LINK_OPTIONS_PIE} LINKER:-z,text)
-		set(CMAKE_REQUIRED_QUIET ON)
-		check_cxx_source_compiles("${zq_probe_program}" ZQ_PIE_WITHOUT_TEXTREL
-			FAIL_REGEX ${zq_diagnostics})
-		unset(CMAKE_REQUIRED_FLAGS)
-		unset(CMAKE_REQUIRED_LINK_OPTIONS)
-		if(ZQ_PIE_WITHOUT_TEXTREL)
-			set(zq_pie ON)
+		zq_builds_cleanly(zq_pie "${CMAKE_CXX_COMPILE_OPTIONS_PIE}"
+			"${CMAKE_CXX_LINK_OPTIONS_PIE};LINKER:-z,text")
+		if(zq_pie)
+			set_target_properties(zq_pie PROPERTIES
+				INTERFACE_POSITION_INDEPENDENT_CODE ON)
 		else()
 			message(WARNING "A PIE needs text relocations here: the programs "
 				"are not position-independent.")
@@ -50,7 +47,8 @@ function(zq_static_probe var flag compile)
 		set(why)
 		execute_process(
 			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
-				-DFILE=${dir}/probe -DWHY=${dir}/why -P "${zq_check_static}"
+				-DFILE=${dir}/probe -DWHY=${dir}/why
+				-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZqCheckStatic.cmake"
 			OUTPUT_QUIET ERROR_QUIET)
 		if(EXISTS "${dir}/why")
 			file(READ "${dir}/why" why)
@@ -111,3 +109,31 @@ if(ZQ_STATIC)
 elseif(zq_pie)
 	set(zq_link_mode pie)
 endif()
+
+zq_options_target(link_mode)
+set_target_properties(zq_link_mode PROPERTIES ZQ_LINK_MODE ${zq_link_mode})
+if(zq_link_mode STREQUAL "static-pie")
+	# CMake's own -pie would turn -static-pie back into a dynamic link, so
+	# position independence is asked for by hand.
+	target_compile_options(zq_link_mode INTERFACE -fPIE)
+	target_link_options(zq_link_mode INTERFACE -static-pie)
+elseif(zq_link_mode STREQUAL "static")
+	set_target_properties(zq_link_mode PROPERTIES
+		INTERFACE_POSITION_INDEPENDENT_CODE OFF)
+	target_link_options(zq_link_mode INTERFACE -static)
+elseif(zq_link_mode STREQUAL "pie")
+	target_link_libraries(zq_link_mode INTERFACE zq::pie)
+endif()
+
+# Checks, after each link of the program `target`, that it came out static
+# where the link mode says so, and removes it where it did not.
+function(zq_check_static target)
+	get_target_property(mode zq_link_mode ZQ_LINK_MODE)
+	if(mode MATCHES "^static")
+		add_custom_command(TARGET ${target} POST_BUILD
+			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
+				-DFILE=$<TARGET_FILE:${target}>
+				-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZqCheckStatic.cmake"
+			VERBATIM)
+	endif()
+endfunction()

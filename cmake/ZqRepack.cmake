@@ -6,6 +6,8 @@
 # said when the files were made: clamping alone would keep the times of a
 # clock that is behind.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZqDateTree.cmake)
+
 set(stage "${CPACK_TEMPORARY_DIRECTORY}")
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 
@@ -48,11 +50,8 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 			endif()
 			file(CHMOD "${parent}/${file}" PERMISSIONS
 				OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${execute})
-			if(NOT epoch STREQUAL "")
-				execute_process(COMMAND "${CPACK_ZQ_TOUCH}" -d @${epoch} "${file}"
-					WORKING_DIRECTORY "${parent}" COMMAND_ERROR_IS_FATAL ANY)
-			endif()
 		endforeach()
+		zq_date_tree(ZIP "${stage}")
 		file(REMOVE "${package}")
 		execute_process(
 			COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
@@ -91,14 +90,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 		file(WRITE "${tree}/DEBIAN/control" "${control}")
 		# Modes as the install made them, whatever the umask of extraction.
 		execute_process(COMMAND chmod -R u+rwX,go=rX "${tree}" COMMAND_ERROR_IS_FATAL ANY)
-		if(NOT epoch STREQUAL "")
-			if(NOT CPACK_ZQ_TOUCH)
-				message(FATAL_ERROR "GNU touch is needed to date the DEB package")
-			endif()
-			file(GLOB_RECURSE entries LIST_DIRECTORIES true "${tree}/*")
-			execute_process(COMMAND "${CPACK_ZQ_TOUCH}" -h -d @${epoch} ${entries} "${tree}"
-				COMMAND_ERROR_IS_FATAL ANY)
-		endif()
+		zq_date_tree(DEB "${tree}")
 		execute_process(
 			COMMAND "${CPACK_ZQ_DPKG_DEB}" --root-owner-group --build "${tree}" "${package}"
 			OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

@@ -7,8 +7,9 @@
 # the system is MSYS still links a native runtime, while MSYS2's MSYS gcc
 # (__CYGWIN__) links msys-2.0.dll, whose write() is POSIX.
 #
-# Takes nothing; sets ZQ_NATIVE_WINDOWS, the programs' zq_windows_link,
-# and zq_windows_extra_dlls() for the hardening module to ask what a flag
+# Takes nothing; sets ZQ_NATIVE_WINDOWS, makes zq::windows, what the
+# programs link on such a runtime (nothing elsewhere), and sets
+# zq_windows_extra_dlls() for the hardening module to ask what a flag
 # would make the programs import.
 include_guard(GLOBAL)
 
@@ -30,8 +31,12 @@ int main()
 # linked with it and the programs' link options.
 function(zq_windows_extra_dlls var compile)
 	set(dir "${CMAKE_BINARY_DIR}/CMakeFiles/zq_windows_probe")
+	get_target_property(link zq_windows INTERFACE_LINK_OPTIONS)
+	if(NOT link)
+		set(link)
+	endif()
 	try_compile(linked "${dir}/build" SOURCES "${zq_guarded_source}"
-		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${compile} ${zq_windows_link}
+		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${compile} ${link}
 		COPY_FILE "${dir}/probe.exe")
 	if(NOT linked)
 		set(${var} "(the link failed)" PARENT_SCOPE)
@@ -55,7 +60,8 @@ endfunction()
 # compiler's own libraries (libgcc, winpthread) into the image.  The image
 # is relocatable at a high-entropy address with data not executable, and
 # carries no link time, so that its bytes depend on the sources alone.
-set(zq_windows_link)
+# write() comes from wincompat/.
+zq_options_target(windows)
 if(ZQ_NATIVE_WINDOWS)
 	zq_accepted_flags(zq_windows_link LINK
 		-static
@@ -63,6 +69,8 @@ if(ZQ_NATIVE_WINDOWS)
 		LINKER:--high-entropy-va
 		LINKER:--nxcompat
 		LINKER:--no-insert-timestamp)
+	target_link_options(zq_windows INTERFACE ${zq_windows_link})
+	target_link_libraries(zq_windows INTERFACE zq_wincompat)
 	if(NOT CMAKE_OBJDUMP)
 		message(FATAL_ERROR "objdump is needed to check what the programs import")
 	endif()

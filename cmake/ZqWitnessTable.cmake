@@ -8,12 +8,14 @@
 # fail where the toolchain is not here: a user's toolchain that matches a
 # row by name may still differ from Debian's, and is not judged.
 #
-# Takes zq_declared_target, ZQ_STATIC and the witnesses of
-# ZqWitnesses.cmake; sets zq_known_toolchain and zq_expected_witnesses,
+# Takes ZQ_STATIC, and the declared target and the witnesses from the
+# build description; describes known_toolchain and expected_witnesses,
 # whose link witnesses (pie, relro, bind_now, noexecstack, cet) the tests
 # judge, having the probes' programs to read.  The compile witnesses
 # (guard, stack_clash, cet_code, fortify) are judged here.
 include_guard(GLOBAL)
+
+include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
 
 option(ZQ_KNOWN_TOOLCHAIN "Fail unless the toolchain is in the witness table (CI)" OFF)
 
@@ -60,7 +62,8 @@ set(zq_witness_table
 	"wasm32-wasi Clang other dynamic: guard"
 )
 
-set(zq_c_library ${ZQ_TOOLCHAIN_C_LIBRARY})
+zq_described(zq_declared_target declared_target)
+zq_described(zq_c_library toolchain_c_library)
 set(zq_link dynamic)
 if(ZQ_STATIC)
 	set(zq_link static)
@@ -70,7 +73,7 @@ set(zq_toolchain_key "${zq_declared_target} ${CMAKE_CXX_COMPILER_ID} ${zq_c_libr
 
 # A row for this compiler's major version comes before one for any.
 set(zq_known_toolchain OFF)
-set(zq_expected_witnesses)
+set(zq_expected_witnesses "")
 set(zq_keys)
 if(ZQ_KNOWN_TOOLCHAIN)
 	set(zq_keys
@@ -97,10 +100,11 @@ list(REMOVE_ITEM zq_unknown guard stack_clash cet_code fortify pie relro
 if(zq_unknown)
 	message(FATAL_ERROR "cmake/ZqWitnessTable.cmake names no witness ${zq_unknown}")
 endif()
-foreach(witness IN ITEMS guard=GUARDS stack_clash=STACK_CLASH cet_code=CET
-		fortify=FORTIFY)
+foreach(witness IN ITEMS guard=guards stack_clash=stack_clash cet_code=cet
+		fortify=fortify)
 	string(REGEX MATCH "^([a-z_]+)=(.*)$" witness "${witness}")
-	if(ZQ_TOOLCHAIN_${CMAKE_MATCH_2})
+	zq_described(zq_said toolchain_${CMAKE_MATCH_2})
+	if(zq_said)
 		list(APPEND zq_said_yes ${CMAKE_MATCH_1})
 	elseif(zq_known_toolchain AND CMAKE_MATCH_1 IN_LIST zq_expected_witnesses)
 		list(APPEND zq_said_cannot ${CMAKE_MATCH_1})
@@ -117,3 +121,5 @@ elseif(ZQ_KNOWN_TOOLCHAIN AND NOT zq_known_toolchain)
 		"${zq_major}) is not in cmake/ZqWitnessTable.cmake; add what its "
 		"witnesses must say")
 endif()
+zq_describe(known_toolchain bool zq_known_toolchain)
+zq_describe(expected_witnesses words zq_expected_witnesses)

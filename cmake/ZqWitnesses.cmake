@@ -7,35 +7,37 @@
 # takes a flag quietly and does nothing with it (GCC's stack protector for
 # hppa) gives nothing.
 #
-# Takes ZQ_STATIC.  Sets, for the tests to inspect:
-#   ZQ_TOOLCHAIN_<NAME>_PROGRAM  a probe program linked with one property
-#       asked for (PIE, RELRO, NOW, NOEXECSTACK, CET), or empty where that
+# Takes ZQ_STATIC.  Describes (cmake/ZqDescribe.cmake), for the tests to
+# inspect:
+#   toolchain_<name>_program  a probe program linked with one property
+#       asked for (pie, relro, now, noexecstack, cet), or empty where that
 #       link failed; linked static where the build is;
 # and, from probe objects read with the toolchain's binutils:
-#   ZQ_TOOLCHAIN_GUARDS          whether a guarded frame calls a guard
-#       failure routine (zq_guard_calls) with -fstack-protector-strong;
-#   ZQ_TOOLCHAIN_STACK_CLASH     whether -fstack-clash-protection changes
+#   toolchain_guards          whether a guarded frame calls a guard
+#       failure routine (guard_calls) with -fstack-protector-strong;
+#   toolchain_stack_clash     whether -fstack-clash-protection changes
 #       the code of a frame larger than a page;
-#   ZQ_TOOLCHAIN_CET             whether -fcf-protection=full puts an
-#       end-branch (zq_end_branches) in the code and, in ELF objects, the
-#       IBT and SHSTK property (zq_cet_features) in its note (x86 only);
-#   ZQ_TOOLCHAIN_FORTIFY         whether -D_FORTIFY_SOURCE=2 turns a copy
+#   toolchain_cet             whether -fcf-protection=full puts an
+#       end-branch (end_branches) in the code and, in ELF objects, the
+#       IBT and SHSTK property (cet_features) in its note (x86 only);
+#   toolchain_fortify         whether -D_FORTIFY_SOURCE=2 turns a copy
 #       into a checked call (__memcpy_chk) when optimising;
-#   ZQ_TOOLCHAIN_FORTIFIES       whether it does so unasked, so that a
+#   toolchain_fortifies       whether it does so unasked, so that a
 #       build need not ask;
-#   ZQ_TOOLCHAIN_OPTIMISES       whether the build type's flags, as CMake's
+#   toolchain_optimises       whether the build type's flags, as CMake's
 #       compiler modules and the toolchain file give them, fold a routine
 #       called once into its caller;
 # and from what the headers say:
-#   ZQ_TOOLCHAIN_UCRT            whether its C runtime is Windows' UCRT, as
+#   toolchain_ucrt            whether its C runtime is Windows' UCRT, as
 #       MinGW-w64's headers say (_UCRT), not msvcrt.dll;
-#   ZQ_TOOLCHAIN_MINGW_MAJOR     MinGW-w64's major version, whose start-up
+#   toolchain_mingw_major     MinGW-w64's major version, whose start-up
 #       the Windows programs link, or 0 where the headers are not its;
-#   ZQ_TOOLCHAIN_C_LIBRARY       glibc where the headers define __GLIBC__,
+#   toolchain_c_library       glibc where the headers define __GLIBC__,
 #       musl for Linux headers that name no other C library (musl defines
 #       no macro of its own), else other.
 include_guard(GLOBAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
 
 set(zq_probe_dir "${PROJECT_BINARY_DIR}/CMakeFiles/zq_toolchain")
@@ -49,31 +51,34 @@ endif()
 set(zq_guard_calls __stack_chk_fail __stack_chk_fail_local)
 set(zq_end_branches endbr64 endbr32)
 set(zq_cet_features IBT SHSTK)
+foreach(name IN ITEMS guard_calls end_branches cet_features)
+	zq_describe(${name} words zq_${name})
+endforeach()
 
-# Sets ZQ_TOOLCHAIN_<name>_PROGRAM to a program built with `compile` and
-# linked with `link`, or to nothing where that fails.
+# Describes toolchain_<name>_program: a program built with `compile` and
+# linked with `link`, or nothing where that fails.
 function(zq_probe_program name compile link)
 	set(program "${zq_probe_dir}/${name}-program")
 	try_compile(linked "${zq_probe_dir}/${name}" SOURCES "${zq_guarded_source}"
 		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${link}
 		COPY_FILE "${program}")
 	if(NOT linked)
-		set(program)
+		set(program "")
 	endif()
-	set(ZQ_TOOLCHAIN_${name}_PROGRAM "${program}" PARENT_SCOPE)
+	zq_describe(toolchain_${name}_program text program)
 endfunction()
 
 set(zq_pie_link -pie)
 if(ZQ_STATIC)
 	set(zq_pie_link -static-pie)
 endif()
-zq_probe_program(PIE -fPIE "${zq_pie_link}")
-foreach(probe IN ITEMS RELRO=-Wl,-z,relro NOW=-Wl,-z,relro,-z,now
-		NOEXECSTACK=-Wl,-z,noexecstack)
-	string(REGEX MATCH "^([A-Z]+)=(.*)$" probe "${probe}")
+zq_probe_program(pie -fPIE "${zq_pie_link}")
+foreach(probe IN ITEMS relro=-Wl,-z,relro now=-Wl,-z,relro,-z,now
+		noexecstack=-Wl,-z,noexecstack)
+	string(REGEX MATCH "^([a-z]+)=(.*)$" probe "${probe}")
 	zq_probe_program(${CMAKE_MATCH_1} "" "${CMAKE_MATCH_2};${zq_probe_static}")
 endforeach()
-zq_probe_program(CET -fcf-protection=full "-fcf-protection=full;${zq_probe_static}")
+zq_probe_program(cet -fcf-protection=full "-fcf-protection=full;${zq_probe_static}")
 
 # Sets `var` to the object (in an archive) that `source` compiles to with
 # the remaining arguments, or to nothing where it does not compile.  Each
@@ -122,44 +127,49 @@ function(zq_calls var object)
 endfunction()
 
 zq_probe_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
-zq_calls(ZQ_TOOLCHAIN_GUARDS "${zq_object}" ${zq_guard_calls})
+zq_calls(zq_said "${zq_object}" ${zq_guard_calls})
+zq_describe(toolchain_guards bool zq_said)
 
-set(ZQ_TOOLCHAIN_STACK_CLASH OFF)
+set(zq_said OFF)
 zq_probe_object(zq_object large-frame "${zq_probe_sources}/large_frame.cpp" -O2)
 zq_listing(zq_plain "${zq_object}" OBJDUMP -d)
 zq_probe_object(zq_object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
 	-O2 -fstack-clash-protection)
 zq_listing(zq_probed "${zq_object}" OBJDUMP -d)
 if(zq_plain AND zq_probed AND NOT zq_plain STREQUAL zq_probed)
-	set(ZQ_TOOLCHAIN_STACK_CLASH ON)
+	set(zq_said ON)
 endif()
+zq_describe(toolchain_stack_clash bool zq_said)
 
-set(ZQ_TOOLCHAIN_CET OFF)
+set(zq_said OFF)
 zq_probe_object(zq_object cet "${zq_probe_sources}/cet.cpp" -fcf-protection=full)
 zq_listing(zq_code "${zq_object}" OBJDUMP -d)
 list(JOIN zq_end_branches "|" zq_names)
 if(zq_code MATCHES "[ \t](${zq_names})")
-	set(ZQ_TOOLCHAIN_CET ON)
+	set(zq_said ON)
 	# Only ELF objects have a property note to say so.
 	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
 		zq_listing(zq_notes "${zq_object}" READELF -n)
 		foreach(feature IN LISTS zq_cet_features)
 			if(NOT zq_notes MATCHES "x86 feature: [^\n]*${feature}")
-				set(ZQ_TOOLCHAIN_CET OFF)
+				set(zq_said OFF)
 			endif()
 		endforeach()
 	endif()
 endif()
+zq_describe(toolchain_cet bool zq_said)
 
 zq_probe_object(zq_object fortified "${zq_probe_sources}/fortified.cpp"
 	-O2 -D_FORTIFY_SOURCE=2)
-zq_calls(ZQ_TOOLCHAIN_FORTIFY "${zq_object}" __memcpy_chk)
+zq_calls(zq_said "${zq_object}" __memcpy_chk)
+zq_describe(toolchain_fortify bool zq_said)
 zq_probe_object(zq_object unasked "${zq_probe_sources}/fortified.cpp" -O2)
-zq_calls(ZQ_TOOLCHAIN_FORTIFIES "${zq_object}" __memcpy_chk)
+zq_calls(zq_said "${zq_object}" __memcpy_chk)
+zq_describe(toolchain_fortifies bool zq_said)
 
 # The build type's flags before any cache entry or the project's code
 # can change them.
-set(ZQ_TOOLCHAIN_OPTIMISES OFF)
+set(zq_said OFF)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_type)
 separate_arguments(zq_type_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_${zq_type}_INIT}")
 if(zq_type_flags)
@@ -170,9 +180,10 @@ if(zq_type_flags)
 			"${CMAKE_BUILD_TYPE} flags (${zq_type_flags}), gave no symbols to read")
 	endif()
 	if(NOT zq_symbols MATCHES "zq_doubled")
-		set(ZQ_TOOLCHAIN_OPTIMISES ON)
+		set(zq_said ON)
 	endif()
 endif()
+zq_describe(toolchain_optimises bool zq_said)
 
 include(CheckCXXSourceCompiles)
 set(CMAKE_REQUIRED_QUIET ON)
@@ -187,16 +198,18 @@ int main()
 }
 ]] ZQ_TOOLCHAIN_UCRT)
 unset(CMAKE_REQUIRED_QUIET)
+zq_describe(toolchain_ucrt bool ZQ_TOOLCHAIN_UCRT)
 
 # The version as the headers spell it, kept in a probe object as text.
-set(ZQ_TOOLCHAIN_MINGW_MAJOR 0)
+set(zq_mingw_major 0)
 zq_probe_object(zq_object mingw-version "${zq_probe_sources}/mingw_version.cpp")
 if(zq_object)
 	file(STRINGS "${zq_object}" zq_version REGEX "zq-mingw-major=[0-9]+")
 	if(zq_version MATCHES "zq-mingw-major=([0-9]+)")
-		set(ZQ_TOOLCHAIN_MINGW_MAJOR ${CMAKE_MATCH_1})
+		set(zq_mingw_major ${CMAKE_MATCH_1})
 	endif()
 endif()
+zq_describe(toolchain_mingw_major int zq_mingw_major)
 
 set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_source_compiles([[
@@ -220,9 +233,10 @@ int main()
 }
 ]] ZQ_MUSL)
 unset(CMAKE_REQUIRED_QUIET)
-set(ZQ_TOOLCHAIN_C_LIBRARY other)
+set(zq_c_library other)
 if(ZQ_GLIBC)
-	set(ZQ_TOOLCHAIN_C_LIBRARY glibc)
+	set(zq_c_library glibc)
 elseif(ZQ_MUSL)
-	set(ZQ_TOOLCHAIN_C_LIBRARY musl)
+	set(zq_c_library musl)
 endif()
+zq_describe(toolchain_c_library text zq_c_library)

@@ -387,16 +387,7 @@ bool stack_not_executable(Elf const &elf)
 	return stack != elf.segments.end() && stack->second == "RW";
 }
 
-// Whether `name` is one of `names`, or `text` holds all of them
-// (nullptr-terminated, as build.h gives them).
-bool is_named(std::string const &name, char const *const *names)
-{
-	for (; *names != nullptr; ++names)
-		if (name == *names)
-			return true;
-	return false;
-}
-
+// Whether `text` holds all of `names` (nullptr-terminated).
 bool holds_all(std::string const &text, char const *const *names)
 {
 	for (; *names != nullptr; ++names)

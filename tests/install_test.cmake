@@ -81,3 +81,26 @@ foreach(program IN ITEMS sign_marks greeting)
 		message(FATAL_ERROR "installed ${program}: ${wrong}")
 	endif()
 endforeach()
+
+# The install's manifest names every file it put (CMake names them with
+# DESTDIR or without, by version), and removing what it names, as the
+# README tells users to uninstall, leaves no file behind.
+file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+list(TRANSFORM manifest REPLACE "^${root}" "")
+list(SORT manifest)
+set(files ${FILES})
+list(SORT files)
+if(NOT manifest STREQUAL files)
+	list(JOIN manifest "\n  " manifest)
+	message(FATAL_ERROR "install_manifest.txt names:\n  ${manifest}")
+endif()
+list(TRANSFORM manifest PREPEND "${root}")
+list(JOIN manifest "\n" manifest)
+file(WRITE "${SCRATCH}/manifest" "${manifest}\n")
+execute_process(COMMAND sh -c "xargs -d '\\n' rm -f < \"$0\"" "${SCRATCH}/manifest"
+	COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND find . -type f
+	WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE left COMMAND_ERROR_IS_FATAL ANY)
+if(NOT left STREQUAL "")
+	message(FATAL_ERROR "left after removing the manifest's files:\n${left}")
+endif()

@@ -25,9 +25,10 @@ class Built : public testing::TestWithParam<Program>
 {
 };
 
+// The guard failure routines, as the witnesses name them, and the guard.
 bool is_stack_guard(std::string const &name)
 {
-	return name == "__stack_chk_fail" || name == "__stack_chk_fail_local" ||
+	return is_named(name, build::guard_calls) ||
 	       name == "__stack_chk_guard";
 }
 

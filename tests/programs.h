@@ -29,10 +29,14 @@ inline std::vector<std::string> from_hex(char const *fields)
 	return writes;
 }
 
-// Whether `name` begins with `prefix`.
-inline bool starts_with(std::string const &name, std::string const &prefix)
+// Whether `name` is one of `names` (nullptr-terminated, as build.h gives
+// them).
+inline bool is_named(std::string const &name, char const *const *names)
 {
-	return name.compare(0, prefix.size(), prefix) == 0;
+	for (; *names != nullptr; ++names)
+		if (name == *names)
+			return true;
+	return false;
 }
 
 // `text` in lower case, as Windows names DLLs in any case.
@@ -85,6 +89,16 @@ Program const programs[] = {
          from_hex(build::greeting_writes), false},
 };
 
+// One item for each write call of `program`, made from its bytes.
+template <class Item> auto per_write(Program const &program, Item item)
+{
+	std::vector<decltype(item(std::string()))> items;
+	items.reserve(program.writes.size());
+	for (auto const &bytes : program.writes)
+		items.push_back(item(bytes));
+	return items;
+}
+
 // Every row of a table of cases has a name column; a case of two tables
 // is named by both.
 template <class Row> std::string name_of(Row const &row)
@@ -127,5 +141,17 @@ struct Named {
 		return name_of(info.param);
 	}
 };
+
+// The tests of every write call: each program, on each output where a
+// failed write shows (every_write_case()).
+class EachWrite : public testing::TestWithParam<std::tuple<Program, Stream>>
+{
+};
+
+inline auto every_write_case()
+{
+	return testing::Combine(testing::ValuesIn(programs),
+	                        testing::ValuesIn(write_outcomes));
+}
 
 #endif

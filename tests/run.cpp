@@ -260,8 +260,8 @@ Names undefined_symbols(Listing const &nm)
 std::vector<std::string> program_command(std::string const &path)
 {
 	std::vector<std::string> command;
-	for (char const *const *word = build::emulator; *word != nullptr;
-	     ++word)
+	for (char const *const *word = build::emulator_command;
+	     *word != nullptr; ++word)
 		command.emplace_back(*word);
 	command.push_back(path);
 	return command;
@@ -338,12 +338,12 @@ Names strace_calls(std::string const &log)
 		                     unfinished.size(), unfinished) == 0;
 		if (is_note(rest))
 			continue;
-		if (rest.rfind("<... ", 0) == 0 &&
+		if (starts_with(rest, "<... ") &&
 		    name_end != std::string::npos) {
 			std::string const name = rest.substr(5, name_end - 5);
 			if (begun == pending.end() ||
-			    parsed.names[begun->second].rfind(name + "(", 0) !=
-			            0) {
+			    !starts_with(parsed.names[begun->second],
+			                 name + "(")) {
 				parsed.error = "resumed, never begun: " + line;
 				return parsed;
 			}

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+// Whether `name` begins with `prefix`.
+inline bool starts_with(std::string const &name, std::string const &prefix)
+{
+	return name.compare(0, prefix.size(), prefix) == 0;
+}
+
 // Where the started program's standard output goes.
 enum class Output : std::uint8_t {
 	pipe,        // a pipe the test reads

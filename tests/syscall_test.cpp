@@ -17,15 +17,11 @@
 namespace
 {
 
-// The program's writes as strace shows them with -xx.
-std::vector<std::string> traced_writes(Program const &program)
+// A write as strace shows it with -xx.
+std::string traced_write(std::string const &bytes)
 {
-	std::vector<std::string> calls;
-	calls.reserve(program.writes.size());
-	for (auto const &bytes : program.writes)
-		calls.push_back("write(1, \"" + hex_escaped(bytes) + "\", " +
-		                std::to_string(bytes.size()) + ")");
-	return calls;
+	return "write(1, \"" + hex_escaped(bytes) + "\", " +
+	       std::to_string(bytes.size()) + ")";
 }
 
 // Whether a call acts on descriptor 1, or makes something else of it.
@@ -35,7 +31,7 @@ bool touches_stdout(std::string const &call)
 	std::string const name = call.substr(0, open);
 	std::string const args = call.substr(open + 1);
 	auto const first_is_1 = [](std::string const &rest) {
-		return rest.rfind("1,", 0) == 0 || rest.rfind("1)", 0) == 0;
+		return starts_with(rest, "1,") || starts_with(rest, "1)");
 	};
 	std::size_t const second = args.find(", ");
 	return first_is_1(args) || ((name == "dup2" || name == "dup3") &&
@@ -115,9 +111,7 @@ TEST(StraceLog, JoinsSplitCallsAndFailsOnTheUnknown)
 		EXPECT_TRUE(parsed_as(strace_calls(c.log), c.calls)) << c.name;
 }
 
-using Case = std::tuple<Program, Stream>;
-
-class Traced : public testing::TestWithParam<Case>
+class Traced : public EachWrite
 {
 };
 
@@ -130,11 +124,11 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 		GTEST_SKIP() << t.skip_reason;
 	ASSERT_EQ(t.calls.error, "");
 
-	EXPECT_EQ(writes(t.calls.names), traced_writes(program));
+	EXPECT_EQ(writes(t.calls.names), per_write(program, traced_write));
 	// stdio would first ask what descriptor 1 is (fstat, ioctl).  Closed,
 	// its number goes to the first file the loader opens.
 	for (auto const &call : t.calls.names)
-		if (output != Output::closed && call.rfind("write(", 0) != 0) {
+		if (output != Output::closed && !starts_with(call, "write(")) {
 			EXPECT_FALSE(touches_stdout(call)) << call;
 		}
 	EXPECT_EQ(t.outcome.out, output == Output::pipe ? program.bytes() : "");
@@ -142,13 +136,10 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 	for (char const *read :
 	     {"read(0,", "readv(0,", "pread64(0,", "preadv(0,", "preadv2(0,"})
 		for (auto const &call : t.calls.names)
-			EXPECT_NE(call.rfind(read, 0), 0U) << call;
+			EXPECT_FALSE(starts_with(call, read)) << call;
 }
 
 // A failed write is not retried and does not stop the later ones.
-INSTANTIATE_TEST_SUITE_P(Programs, Traced,
-                         testing::Combine(testing::ValuesIn(programs),
-                                          testing::ValuesIn(write_outcomes)),
-                         Named());
+INSTANTIATE_TEST_SUITE_P(Programs, Traced, every_write_case(), Named());
 
 } // namespace

@@ -128,9 +128,7 @@ TEST(WasiTrace, IsReadOrFails)
 		EXPECT_TRUE(parsed_as(wasi_calls(c.text), c.calls)) << c.text;
 }
 
-using Case = std::tuple<Program, Stream>;
-
-class Recorded : public testing::TestWithParam<Case>
+class Recorded : public EachWrite
 {
 };
 
@@ -155,17 +153,12 @@ TEST_P(Recorded, MakesExactlyTheseWasiCalls)
 	std::transform(calls.begin(), calls.end(), calls.begin(),
 	               unread_as_blanks);
 
-	std::vector<std::string> expected;
-	expected.reserve(program.writes.size());
-	for (auto const &bytes : program.writes)
-		expected.push_back("fd_write(1, [\"" + hex_escaped(bytes) +
-		                   "\"], 1, _) = _");
-	EXPECT_EQ(calls, expected);
+	EXPECT_EQ(calls, per_write(program, [](std::string const &bytes) {
+		          return "fd_write(1, [\"" + hex_escaped(bytes) +
+		                 "\"], 1, _) = _";
+	          }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Recorded,
-                         testing::Combine(testing::ValuesIn(programs),
-                                          testing::ValuesIn(write_outcomes)),
-                         Named());
+INSTANTIATE_TEST_SUITE_P(Programs, Recorded, every_write_case(), Named());
 
 } // namespace

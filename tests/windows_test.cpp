@@ -161,7 +161,7 @@ TEST(ObjdumpImports, AreReadInEitherLayout)
 bool is_c_runtime(std::string const &dll)
 {
 	return dll == "msvcrt.dll" || dll == "ucrtbase.dll" ||
-	       dll.rfind("api-ms-win-crt-", 0) == 0;
+	       starts_with(dll, "api-ms-win-crt-");
 }
 
 class Windows : public testing::TestWithParam<Program>
@@ -393,7 +393,7 @@ std::vector<Relayed> image_calls(std::string const &trace,
 			continue;
 		}
 		auto const ret = line.rfind(" ret=");
-		if (process.empty() || line.rfind(process, 0) != 0 ||
+		if (process.empty() || !starts_with(line, process) ||
 		    ret == std::string::npos)
 			continue;
 		unsigned long long const from =
@@ -470,9 +470,7 @@ std::vector<std::string> relay_command(char const *path)
 	return command;
 }
 
-using Case = std::tuple<Program, Stream>;
-
-class Relay : public testing::TestWithParam<Case>
+class Relay : public EachWrite
 {
 };
 
@@ -516,16 +514,11 @@ TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 			        << call.function;
 		}
 	}
-	std::vector<unsigned long> expected;
-	expected.reserve(program.writes.size());
-	for (auto const &bytes : program.writes)
-		expected.push_back(bytes.size());
-	EXPECT_EQ(counts, expected);
+	EXPECT_EQ(counts, per_write(program, [](std::string const &bytes) {
+		          return static_cast<unsigned long>(bytes.size());
+	          }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Relay,
-                         testing::Combine(testing::ValuesIn(programs),
-                                          testing::ValuesIn(write_outcomes)),
-                         Named());
+INSTANTIATE_TEST_SUITE_P(Programs, Relay, every_write_case(), Named());
 
 } // namespace
