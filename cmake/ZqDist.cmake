@@ -1,15 +1,30 @@
 # SPDX-License-Identifier: ISC
 # The `dist` target: the source release, <build>/zq-<version>.tar.gz, of
-# exactly the files that git tracks in the tree, under zq-<version>/.
+# the last commit, under zq-<version>/.  Sets zq_dist_git, git where the
+# source is the top of a git work tree (else empty), and
+# zq_dist_archive, the script that makes the tarball.
 include_guard(GLOBAL)
 
+# A release unpacked inside a clone lies in that clone's work tree: only
+# the tree's top has the project's own commit.
 find_package(Git QUIET)
+set(zq_dist_git)
+if(GIT_EXECUTABLE)
+	execute_process(
+		COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" rev-parse --show-prefix
+		RESULT_VARIABLE status OUTPUT_VARIABLE prefix ERROR_QUIET
+		OUTPUT_STRIP_TRAILING_WHITESPACE)
+	if(status EQUAL 0 AND prefix STREQUAL "")
+		set(zq_dist_git "${GIT_EXECUTABLE}")
+	endif()
+endif()
+set(zq_dist_archive "${CMAKE_CURRENT_LIST_DIR}/ZqDistArchive.cmake")
 set(zq_dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
 add_custom_target(dist
 	COMMAND "${CMAKE_COMMAND}"
-		-DGIT=${GIT_EXECUTABLE} -DTAR=${ZQ_TAR} -DGZIP=${ZQ_GZIP}
+		-DGIT=${zq_dist_git} -DTAR=${ZQ_TAR} -DGZIP=${ZQ_GZIP}
 		-DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${zq_dist_name}
 		-DOUTPUT=${PROJECT_BINARY_DIR}/${zq_dist_name}.tar.gz
-		-P "${CMAKE_CURRENT_LIST_DIR}/ZqDistArchive.cmake"
-	COMMENT "Making ${zq_dist_name}.tar.gz from the files that git tracks"
+		-P "${zq_dist_archive}"
+	COMMENT "Making ${zq_dist_name}.tar.gz from the last commit"
 	VERBATIM)

@@ -7,6 +7,8 @@ include_guard(GLOBAL)
 
 include(GNUInstallDirs)
 # Directories as Debian makes them, whatever the umask of the install.
+# CMake hands this mode to mkdir(2), which takes the umask off it, and
+# never sets it after, so zq_install_dir() makes the folders itself.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 	OWNER_READ OWNER_WRITE OWNER_EXECUTE
 	GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -35,6 +37,7 @@ endforeach()
 # the time, or SOURCE_DATE_EPOCH where that is set, so on Windows it is
 # run once more with the stamp the link left (--no-insert-timestamp): 0.
 function(zq_install_program target page)
+	zq_install_dir(${zq_bindir})
 	install(TARGETS ${target} RUNTIME DESTINATION ${zq_bindir})
 	set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES
 		"${CMAKE_INSTALL_FULL_BINDIR}/${target}${CMAKE_EXECUTABLE_SUFFIX}")
@@ -68,6 +71,7 @@ endfunction()
 
 # Installs files into `destination`, under the prefix unless absolute.
 function(zq_install_files destination)
+	zq_install_dir(${destination})
 	install(FILES ${ARGN} DESTINATION ${destination})
 	set(full "${destination}")
 	if(NOT IS_ABSOLUTE "${destination}")
@@ -77,4 +81,25 @@ function(zq_install_files destination)
 		get_filename_component(name "${file}" NAME)
 		set_property(GLOBAL APPEND PROPERTY ZQ_INSTALLED_FILES "${full}/${name}")
 	endforeach()
+endfunction()
+
+# Makes, at install time, each folder of `destination` (under the prefix
+# unless absolute, under DESTDIR) that is not there yet, at
+# CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS whatever the umask; folders
+# that are there keep their mode.  Windows has no umask.
+function(zq_install_dir destination)
+	if(NOT IS_ABSOLUTE "${destination}")
+		set(destination "\${CMAKE_INSTALL_PREFIX}/${destination}")
+	endif()
+	install(CODE "
+		set(dir \"\$ENV{DESTDIR}${destination}\")
+		set(missing)
+		while(CMAKE_HOST_UNIX AND NOT dir STREQUAL \"\" AND NOT IS_DIRECTORY \"\${dir}\")
+			list(PREPEND missing \"\${dir}\")
+			get_filename_component(dir \"\${dir}\" DIRECTORY)
+		endwhile()
+		foreach(dir IN LISTS missing)
+			file(MAKE_DIRECTORY \"\${dir}\")
+			file(CHMOD \"\${dir}\" PERMISSIONS \${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+		endforeach()")
 endfunction()

@@ -1,56 +1,100 @@
 # SPDX-License-Identifier: ISC
-# Installs the build with DESTDIR into a scratch folder, so that nothing
-# reaches the system even where the install dirs are absolute, under a
-# umask that lets the group write, and checks
-# that it holds exactly FILES, the full paths that the build records, each
-# at its mode (programs 0755, other files 0644, directories 0755), and
-# that the installed programs write their exact bytes.  Takes BUILD_DIR,
-# SCRATCH, CONFIG (empty for the build's own), EXE_SUFFIX, the build's
-# full BINDIR, FILES, and EMULATOR (empty unless the programs are for
-# another machine).
+# Installs the build twice under UMASK, into a scratch folder that the
+# install makes: through DESTDIR, so that nothing reaches the system even
+# where the install dirs are absolute, and, where every file lies under
+# the build's PREFIX, with --prefix alone.  Checks that each holds exactly
+# FILES, the full paths that the build records, each at its mode
+# (programs 0755, other files 0644, every directory that the install made
+# 0755), that the installed programs write their exact bytes, and that
+# removing what each install's manifest names leaves no file.  Takes
+# BUILD_DIR, SCRATCH, CONFIG (empty for the build's own), UMASK, EXE_SUFFIX, PREFIX, the build's full
+# BINDIR, FILES, and EMULATOR (empty unless the programs are for another
+# machine).
 cmake_minimum_required(VERSION 3.20)
 
-set(root "${SCRATCH}/root")
 set(config)
 if(CONFIG)
 	set(config --config "${CONFIG}")
 endif()
-file(REMOVE_RECURSE "${SCRATCH}")
-file(MAKE_DIRECTORY "${root}")
-execute_process(
-	COMMAND sh -c "umask 002 && exec \"$@\"" sh
-		"${CMAKE_COMMAND}" -E env "DESTDIR=${root}"
-		"${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config}
-	RESULT_VARIABLE status OUTPUT_QUIET)
-if(NOT status EQUAL 0)
-	message(FATAL_ERROR "cmake --install failed: ${status}")
-endif()
 
-# "mode type path" of everything installed, and what each should be.
-execute_process(COMMAND find . -mindepth 1 -printf "%m %y /%P\n"
-	WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE found COMMAND_ERROR_IS_FATAL ANY)
-string(REGEX REPLACE "\n$" "" found "${found}")
-string(REPLACE "\n" ";" found "${found}")
-set(expected)
-foreach(file IN LISTS FILES)
-	get_filename_component(dir "${file}" DIRECTORY)
-	set(mode 644)
-	if(dir STREQUAL BINDIR)
-		set(mode 755)
+# Installs under UMASK, through DESTDIR where `destdir` is not empty,
+# with the `cmake --install` options that follow.
+function(install_under_umask destdir)
+	set(env "DESTDIR=${destdir}")
+	if(destdir STREQUAL "")
+		set(env --unset=DESTDIR)
 	endif()
-	list(APPEND expected "${mode} f ${file}")
-	while(NOT dir STREQUAL "/" AND NOT "755 d ${dir}" IN_LIST expected)
-		list(APPEND expected "755 d ${dir}")
-		get_filename_component(dir "${dir}" DIRECTORY)
-	endwhile()
-endforeach()
-list(SORT found)
-list(SORT expected)
-if(NOT found STREQUAL expected)
-	list(JOIN found "\n  " found)
-	list(JOIN expected "\n  " expected)
-	message(FATAL_ERROR "installed:\n  ${found}\nexpected:\n  ${expected}")
-endif()
+	execute_process(
+		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
+			"${CMAKE_COMMAND}" -E env ${env}
+			"${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config} ${ARGN}
+		RESULT_VARIABLE status OUTPUT_QUIET)
+	if(NOT status EQUAL 0)
+		message(FATAL_ERROR "cmake --install ${env} ${ARGN} failed: ${status}")
+	endif()
+endfunction()
+
+# Checks the tree at `root` against `files`, full paths from `root`, and
+# `bindir`, where the programs are.
+function(check_tree how root bindir files)
+	# "mode type path" of everything installed, and what each should be.
+	execute_process(COMMAND find . -printf "%m %y /%P\n"
+		WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE found COMMAND_ERROR_IS_FATAL ANY)
+	string(REGEX REPLACE "\n$" "" found "${found}")
+	string(REPLACE "\n" ";" found "${found}")
+	set(expected "755 d /")
+	foreach(file IN LISTS files)
+		get_filename_component(dir "${file}" DIRECTORY)
+		set(mode 644)
+		if(dir STREQUAL bindir)
+			set(mode 755)
+		endif()
+		list(APPEND expected "${mode} f ${file}")
+		while(NOT dir STREQUAL "/" AND NOT "755 d ${dir}" IN_LIST expected)
+			list(APPEND expected "755 d ${dir}")
+			get_filename_component(dir "${dir}" DIRECTORY)
+		endwhile()
+	endforeach()
+	list(SORT found)
+	list(SORT expected)
+	if(NOT found STREQUAL expected)
+		list(JOIN found "\n  " found)
+		list(JOIN expected "\n  " expected)
+		message(FATAL_ERROR "installed ${how} under umask ${UMASK}:\n  ${found}\n"
+			"expected:\n  ${expected}")
+	endif()
+endfunction()
+
+# The install's manifest names every file it put at `root` (CMake names
+# them with DESTDIR or without, by version), and removing what it names,
+# as the README tells users to uninstall, leaves no file behind.
+function(check_manifest how root files)
+	file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+	string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" pattern "${root}")
+	list(TRANSFORM manifest REPLACE "^${pattern}" "")
+	list(SORT manifest)
+	list(SORT files)
+	if(NOT manifest STREQUAL files)
+		list(JOIN manifest "\n  " manifest)
+		message(FATAL_ERROR "install_manifest.txt of the install ${how} names:\n  ${manifest}")
+	endif()
+	list(TRANSFORM manifest PREPEND "${root}")
+	list(JOIN manifest "\n" manifest)
+	file(WRITE "${SCRATCH}/manifest" "${manifest}\n")
+	execute_process(COMMAND sh -c "xargs -d '\\n' rm -f < \"$0\"" "${SCRATCH}/manifest"
+		COMMAND_ERROR_IS_FATAL ANY)
+	execute_process(COMMAND find . -type f
+		WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE left COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT left STREQUAL "")
+		message(FATAL_ERROR "left after removing the manifest's files (${how}):\n${left}")
+	endif()
+endfunction()
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+set(root "${SCRATCH}/root")
+install_under_umask("${root}")
+check_tree("through DESTDIR" "${root}" "${BINDIR}" "${FILES}")
 
 # The bytes are compared from a file: CMake's own capture of output drops
 # carriage returns and zero bytes.
@@ -81,26 +125,24 @@ foreach(program IN ITEMS sign_marks greeting)
 		message(FATAL_ERROR "installed ${program}: ${wrong}")
 	endif()
 endforeach()
+check_manifest("through DESTDIR" "${root}" "${FILES}")
 
-# The install's manifest names every file it put (CMake names them with
-# DESTDIR or without, by version), and removing what it names, as the
-# README tells users to uninstall, leaves no file behind.
-file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
-list(TRANSFORM manifest REPLACE "^${root}" "")
-list(SORT manifest)
-set(files ${FILES})
-list(SORT files)
-if(NOT manifest STREQUAL files)
-	list(JOIN manifest "\n  " manifest)
-	message(FATAL_ERROR "install_manifest.txt names:\n  ${manifest}")
-endif()
-list(TRANSFORM manifest PREPEND "${root}")
-list(JOIN manifest "\n" manifest)
-file(WRITE "${SCRATCH}/manifest" "${manifest}\n")
-execute_process(COMMAND sh -c "xargs -d '\\n' rm -f < \"$0\"" "${SCRATCH}/manifest"
-	COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND find . -type f
-	WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE left COMMAND_ERROR_IS_FATAL ANY)
-if(NOT left STREQUAL "")
-	message(FATAL_ERROR "left after removing the manifest's files:\n${left}")
+# Without DESTDIR, where no file lies outside the prefix, which --prefix
+# moves.
+set(relative)
+foreach(file IN LISTS FILES BINDIR)
+	cmake_path(IS_PREFIX PREFIX "${file}" NORMALIZE under)
+	if(NOT under)
+		set(relative)
+		break()
+	endif()
+	cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${PREFIX}")
+	list(APPEND relative "/${file}")
+endforeach()
+if(relative)
+	set(prefix "${SCRATCH}/prefix")
+	install_under_umask("" --prefix "${prefix}")
+	list(POP_BACK relative bindir)
+	check_tree("with --prefix" "${prefix}" "${bindir}" "${relative}")
+	check_manifest("with --prefix" "${prefix}" "${relative}")
 endif()

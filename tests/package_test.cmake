@@ -8,7 +8,7 @@
 # directory but its doc folder.  A DEB and an RPM name the architecture
 # of DECLARED_TARGET, the machine the build declares, and a DEB's
 # Installed-Size is its files' as dpkg counts them.  Takes CPACK,
-# BUILD_DIR, SCRATCH, GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
+# BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
 # BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for reading
 # the packages.
 cmake_minimum_required(VERSION 3.20)
@@ -181,9 +181,9 @@ foreach(generator IN LISTS GENERATORS)
 			OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE
 			COMMAND_ERROR_IS_FATAL ANY)
 	endif()
-	# Under a umask that lets the group write: the modes must not follow.
+	# Under UMASK: the modes must not follow it.
 	execute_process(
-		COMMAND sh -c "umask 002 && exec \"$@\"" sh
+		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
 			-G ${generator} -B "${dir}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
