@@ -62,6 +62,12 @@ endif()
 zq_describe(wasi bool zq_wasi)
 zq_describe(exe_suffix text CMAKE_EXECUTABLE_SUFFIX)
 zq_describe(compiler_id text CMAKE_CXX_COMPILER_ID)
+# The compiler's command, with its target where it takes one.
+set(zq_compiler "${CMAKE_CXX_COMPILER}")
+if(CMAKE_CXX_COMPILER_TARGET)
+	list(APPEND zq_compiler "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+endif()
+zq_describe(compiler words zq_compiler)
 set(zq_cross_compiler "${ZQ_CROSS_COMPILER}")
 zq_describe(cross_compiler text zq_cross_compiler)
 # Whether every link names KERNEL32 before the C runtime, which then

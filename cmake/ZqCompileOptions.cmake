@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: ISC
 # What the project's targets are compiled with, hardening aside, each as
 # an INTERFACE target whose flags the toolchain was seen to take.  Takes
-# ZQ_WERROR and ZQ_SANITIZE; makes zq::warnings, zq::sanitize,
-# zq::debug_paths (file names in debug information) and the programs'
-# own zq::footprint.
+# ZQ_WERROR, ZQ_SANITIZE and ZQ_PREFIX_MAP; makes zq::warnings,
+# zq::sanitize, zq::debug_paths (file names in debug information) and the
+# programs' own zq::footprint.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
@@ -47,14 +47,18 @@ target_link_options(zq_footprint INTERFACE ${zq_flags})
 # Debug information names the tree's files relative to its top, so that a
 # target's bytes, and with them a program's build-id, do not depend on
 # where the tree or the build was.  The build's own mapping comes last: it
-# is the more specific, and the last matching mapping wins.
+# is the more specific, and the last matching mapping wins.  An RPM
+# distribution's debugedit finds the sources by their full paths and
+# rewrites those itself: ZQ_PREFIX_MAP=OFF leaves the paths to it.
 zq_options_target(debug_paths)
-foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
-	zq_accepted_flags(zq_flags COMPILE ${option}=/old=new)
-	if(zq_flags)
-		target_compile_options(zq_debug_paths INTERFACE
-			${option}=${PROJECT_SOURCE_DIR}=.
-			${option}=${PROJECT_BINARY_DIR}=build)
-		break()
-	endif()
-endforeach()
+if(ZQ_PREFIX_MAP)
+	foreach(option IN ITEMS -ffile-prefix-map -fdebug-prefix-map)
+		zq_accepted_flags(zq_flags COMPILE ${option}=/old=new)
+		if(zq_flags)
+			target_compile_options(zq_debug_paths INTERFACE
+				${option}=${PROJECT_SOURCE_DIR}=.
+				${option}=${PROJECT_BINARY_DIR}=build)
+			break()
+		endif()
+	endforeach()
+endif()

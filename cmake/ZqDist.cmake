@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: ISC
 # The `dist` target: the source release, <build>/zq-<version>.tar.gz, of
 # the last commit, under zq-<version>/.  Sets zq_dist_git, git where the
-# source is the top of a git work tree (else empty), and
-# zq_dist_archive, the script that makes the tarball.
+# source is the top of a git work tree (else empty), zq_dist_archive, the
+# script that makes the tarball, and zq_dist_command, which runs that
+# script given -DOUTPUT=<tarball> -P <script> after it.
 include_guard(GLOBAL)
 
 # A release unpacked inside a clone lies in that clone's work tree: only
@@ -20,10 +21,11 @@ if(GIT_EXECUTABLE)
 endif()
 set(zq_dist_archive "${CMAKE_CURRENT_LIST_DIR}/ZqDistArchive.cmake")
 set(zq_dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
+set(zq_dist_command "${CMAKE_COMMAND}"
+	-DGIT=${zq_dist_git} -DTAR=${ZQ_TAR} -DGZIP=${ZQ_GZIP}
+	-DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${zq_dist_name})
 add_custom_target(dist
-	COMMAND "${CMAKE_COMMAND}"
-		-DGIT=${zq_dist_git} -DTAR=${ZQ_TAR} -DGZIP=${ZQ_GZIP}
-		-DSOURCE=${PROJECT_SOURCE_DIR} -DNAME=${zq_dist_name}
+	COMMAND ${zq_dist_command}
 		-DOUTPUT=${PROJECT_BINARY_DIR}/${zq_dist_name}.tar.gz
 		-P "${zq_dist_archive}"
 	COMMENT "Making ${zq_dist_name}.tar.gz from the last commit"

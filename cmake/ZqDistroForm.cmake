@@ -2,7 +2,8 @@
 # Run by CPack on the staged files before each package is made, to give
 # them the form a distribution ships them in.  A DEB and an RPM get their
 # man pages compressed with gzip -9n; a DEB also its changelog, and the
-# licence as a machine-readable copyright file.  rpmbuild takes each
+# licence as a machine-readable copyright file; an RPM the licence in
+# CPACK_ZQ_RPM_LICENSEDIR, as rpm's %license puts it.  rpmbuild takes each
 # file's time as it finds it, so an RPM's files are dated
 # SOURCE_DATE_EPOCH here.  Other packages keep the files as installed.
 
@@ -31,6 +32,15 @@ foreach(page IN LISTS pages)
 endforeach()
 
 if(CPACK_GENERATOR STREQUAL "RPM")
+	# The licence in RPM's folder for licences, apart from the docs; the
+	# folders at 0755, whatever the umask.
+	set(licences "${root}/${CPACK_ZQ_RPM_LICENSEDIR}")
+	get_filename_component(all_licences "${licences}" DIRECTORY)
+	file(MAKE_DIRECTORY "${licences}")
+	file(CHMOD "${all_licences}" "${licences}" PERMISSIONS
+		OWNER_READ OWNER_WRITE OWNER_EXECUTE
+		GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+	file(RENAME "${doc}/LICENSE" "${licences}/LICENSE")
 	include(${CMAKE_CURRENT_LIST_DIR}/ZqDateTree.cmake)
 	zq_date_tree(RPM "${CPACK_TEMPORARY_DIRECTORY}")
 	return()

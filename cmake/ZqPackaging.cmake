@@ -2,10 +2,19 @@
 # The packages: TGZ, DEB and RPM, or a ZIP for Windows, made reproducible
 # by ZqDistroForm.cmake (the staged files in the form a distribution ships
 # them) and ZqRepack.cmake (each archive made again from the staged files
-# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC and zq_mandir and zq_docdir
-# from ZqInstall.cmake; sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB,
+# alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, the described
+# toolchain_c_library, zq_mandir and zq_docdir, and from ZqRpmRecipe.cmake
+# the summary, the description, the licence, the release, RPM's changelog
+# and zq_rpm_files(); sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB,
 # ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
 include_guard(GLOBAL)
+
+include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
+# CPack writes its settings into a file of its own as they are: the
+# recipe's texts go with their backslashes, dollars and quotes escaped.
+foreach(text IN ITEMS summary description changelog)
+	string(REGEX REPLACE "([\\\$\"])" "\\\\\\1" zq_cpack_${text} "${zq_rpm_${text}}")
+endforeach()
 
 # The tools that make and read the packages.
 find_program(ZQ_GZIP gzip)
@@ -19,8 +28,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME zq)
 set(CPACK_PACKAGE_VENDOR "zq maintainers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-	"sign_marks and greeting: fixed bytes to standard output")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${zq_cpack_summary}")
 set(CPACK_PACKAGE_CONTACT "zq maintainers <maintainers@zq.invalid>" CACHE STRING
 	"Maintainer named in the packages, as \"Name <address>\"; packagers set their own")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
@@ -41,14 +49,12 @@ string(REGEX REPLACE "([][+.*()^$?|\\\\])" "\\\\\\\\\\1" zq_source_regex "${PROJ
 set(CPACK_SOURCE_IGNORE_FILES "^${zq_source_regex}/(\\\\.git|build[^/]*|_CPack_Packages)/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-string(CONCAT zq_package_description
-	"sign_marks writes the sign marks of two fixed samples, P and N, and\n"
-	"a line feed; greeting writes the line Hello 73. Both write to\n"
-	"standard output with plain write calls and always exit 0.")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_package_description}")
-# dpkg-shlibdeps and CPack's own guess of the architecture know only the
-# host: a cross build names its architecture from its multiarch triple,
-# and its C library by hand.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_cpack_description}")
+# CPack's own guess of the architecture knows only the host: a cross
+# build names its architecture from its multiarch triple.  dpkg-shlibdeps
+# finds a cross build's C library where the compiler links it from, and
+# reads the shlibs of the cross package that holds it (ZqRepack.cmake
+# drops the architecture that these name, the package's own).
 find_program(ZQ_DPKG_SHLIBDEPS dpkg-shlibdeps)
 find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture)
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
@@ -57,7 +63,21 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
 		OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
 		OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-if(ZQ_DPKG_SHLIBDEPS AND NOT CMAKE_CROSSCOMPILING)
+zq_described(zq_c_library toolchain_c_library)
+if(ZQ_DPKG_SHLIBDEPS AND CMAKE_CROSSCOMPILING AND zq_c_library STREQUAL "glibc")
+	set(zq_target_flags)
+	if(CMAKE_CXX_COMPILER_TARGET)
+		set(zq_target_flags "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+	endif()
+	execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${zq_target_flags} -print-file-name=libc.so
+		OUTPUT_VARIABLE zq_libc OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	if(IS_ABSOLUTE "${zq_libc}")
+		get_filename_component(zq_libc_dir "${zq_libc}" DIRECTORY)
+		get_filename_component(zq_libc_dir "${zq_libc_dir}" REALPATH)
+		set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${zq_libc_dir}")
+	endif()
+endif()
+if(ZQ_DPKG_SHLIBDEPS AND (NOT CMAKE_CROSSCOMPILING OR CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS))
 	set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 elseif(NOT ZQ_STATIC)
 	set(CPACK_DEBIAN_PACKAGE_DEPENDS libc6)
@@ -72,11 +92,11 @@ endif()
 # SOURCE_DATE_EPOCH, the build host a fixed name, and no build-id links
 # (whose folders other packages share).
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
-set(CPACK_RPM_PACKAGE_LICENSE ISC)
-set(CPACK_RPM_PACKAGE_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_package_description}")
+set(CPACK_RPM_PACKAGE_LICENSE "${zq_rpm_license}")
+set(CPACK_RPM_PACKAGE_RELEASE ${zq_rpm_release})
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_cpack_description}")
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-	/usr/share/man /usr/share/man/man1)
+	/usr/share/man /usr/share/man/man1 /usr/share/licenses)
 # CPack strips the programs already; rpmbuild's own scripts would strip
 # and compress again, and date what they touch by the clock.
 string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
@@ -85,22 +105,19 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
 	"%define _buildhost reproducible\n"
 	"%define use_source_date_epoch_as_buildtime 1\n"
 	"%define clamp_mtime_to_source_date_epoch 1")
-# RPM's changelog is the latest entry of the Debian changelog, in RPM's
-# form, so that no date of CPack's own goes in.
-file(STRINGS "${PROJECT_SOURCE_DIR}/CHANGELOG" zq_changelog)
-set(zq_rpm_changes)
-foreach(line IN LISTS zq_changelog)
-	if(line MATCHES "^  \\* (.*)$")
-		string(APPEND zq_rpm_changes "- ${CMAKE_MATCH_1}\n")
-	elseif(line MATCHES "^    (.*)$")
-		string(APPEND zq_rpm_changes "  ${CMAKE_MATCH_1}\n")
-	elseif(line MATCHES "^ -- (.*)  ([A-Z][a-z][a-z]), ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ")
-		set(zq_rpm_heading "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-1")
-		break()
-	endif()
-endforeach()
-file(WRITE "${PROJECT_BINARY_DIR}/rpm-changelog" "${zq_rpm_heading}\n${zq_rpm_changes}")
-set(CPACK_RPM_CHANGELOG_FILE "${PROJECT_BINARY_DIR}/rpm-changelog")
+# Not relocatable.  The licence where rpm's %license puts it, as the
+# recipe's RPM has it (ZqDistroForm.cmake moves it there), and the docs
+# marked as zq_rpm_files() marks them, which CPack's own list cannot say.
+# ZqPackager.cmake names the packager and the changelog's latest author
+# as cpack runs.  The source RPM that rpmbuild names in every package,
+# zq-<version>-<release>.src.rpm, is the one that rpmbuild -ta makes of
+# the source release: rpm takes a package that names none for a source
+# package.
+set(CPACK_PACKAGE_RELOCATABLE OFF)
+set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
+zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
+list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")
+list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${CPACK_ZQ_RPM_LICENSEDIR}/LICENSE")
 # rpmbuild names the host's machine: a cross build names its own.
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
 	string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
@@ -122,6 +139,8 @@ set(CPACK_ZQ_ZIP "${ZQ_ZIP}")
 set(CPACK_ZQ_TOUCH "${ZQ_TOUCH}")
 set(CPACK_ZQ_MANDIR "${zq_mandir}")
 set(CPACK_ZQ_DOCDIR "${zq_docdir}")
+set(CPACK_ZQ_RPM_CHANGELOG "${zq_cpack_changelog}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/ZqPackager.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqDistroForm.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/ZqRepack.cmake)
 include(CPack)

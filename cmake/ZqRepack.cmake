@@ -87,6 +87,16 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
 		file(READ "${tree}/DEBIAN/control" control)
 		string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${size}\n"
 			control "${control}")
+		# A cross package's shlibs qualify the dependency with the
+		# package's own architecture, which a binary package's
+		# relations do not name.
+		string(REGEX MATCH "(^|\n)Architecture: [^\n]+" arch "${control}")
+		string(REGEX MATCH "(^|\n)Depends: [^\n]+" depends "${control}")
+		if(arch AND depends)
+			string(REGEX REPLACE "^\n?Architecture: " ":" arch "${arch}")
+			string(REPLACE "${arch}" "" unqualified "${depends}")
+			string(REPLACE "${depends}" "${unqualified}" control "${control}")
+		endif()
 		file(WRITE "${tree}/DEBIAN/control" "${control}")
 		# Modes as the install made them, whatever the umask of extraction.
 		execute_process(COMMAND chmod -R u+rwX,go=rX "${tree}" COMMAND_ERROR_IS_FATAL ANY)

@@ -5,17 +5,28 @@
 # distribution's form in a DEB or an RPM), that every entry is dated
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
-# directory but its doc folder.  A DEB and an RPM name the architecture
-# of DECLARED_TARGET, the machine the build declares, and a DEB's
-# Installed-Size is its files' as dpkg counts them.  Takes CPACK,
-# BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES, PREFIX, DECLARED_TARGET, the full
-# BINDIR, MANDIR and DOCDIR, and TAR, DPKG_DEB, RPM and ZIPINFO for reading
-# the packages.
+# directory but its doc and licence folders, holds the licence where rpm
+# puts one marked %license, marks the docs and pages %doc and nothing
+# else, and is not relocatable.  A DEB and an RPM name the architecture
+# of DECLARED_TARGET, the machine the build declares, and the packager
+# that cpack is given (one of the test's own, not the changelog's), the
+# RPM also as the author of its latest changelog entry; they have one
+# summary and one description.  A DEB's Installed-Size is its files' as
+# dpkg counts them, and, where dpkg-shlibdeps (SHLIBDEPS) made it for
+# glibc programs, its C library dependency names the library's package
+# at a version from the newest GLIBC_ version that the programs need to
+# the newest that the library that COMPILER links has.  Takes CPACK,
+# BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES,
+# PREFIX, DECLARED_TARGET, the full BINDIR, MANDIR and DOCDIR, TAR,
+# DPKG_DEB, RPM and ZIPINFO for reading the packages, and SHLIBDEPS,
+# COMPILER, PROGRAMS and READELF.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
 
 set(epoch 4102444800)
 set(day "2100-01-01T00:00:00")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+set(contact "zq package test <package-test@zq.invalid>")
 
 # The paths as the packages hold them: relative to the prefix.
 foreach(dir IN ITEMS FILES BINDIR MANDIR DOCDIR)
@@ -84,9 +95,10 @@ function(check package listing date expected dirs)
 	endforeach()
 endfunction()
 
-# The files in Debian's and RPM's form under `top`: pages compressed, and
-# in a DEB the changelog compressed and the licence as the copyright file.
-function(distribution_form var top debian)
+# The files in Debian's and RPM's form under `top`: pages compressed, in
+# a DEB the changelog compressed and the licence as the copyright file,
+# in an RPM the licence in `licences`.
+function(distribution_form var top debian licences)
 	set(files)
 	foreach(file IN LISTS FILES_relative)
 		if(file MATCHES "^${MANDIR_relative}/")
@@ -95,10 +107,103 @@ function(distribution_form var top debian)
 			set(file "${DOCDIR_relative}/changelog.gz")
 		elseif(debian AND file STREQUAL "${DOCDIR_relative}/LICENSE")
 			set(file "${DOCDIR_relative}/copyright")
+		elseif(file STREQUAL "${DOCDIR_relative}/LICENSE")
+			set(file "${licences}/LICENSE")
 		endif()
 		list(APPEND files "${top}${file}")
 	endforeach()
 	set(${var} ${files} PARENT_SCOPE)
+endfunction()
+
+# Checks the RPM's file marks, from lines "<marks> <name>": the licence
+# %license alone, the docs and the pages %doc, nothing else marked.
+function(check_marks package listing licence)
+	string(REGEX REPLACE "\n$" "" listing "${listing}")
+	string(REPLACE "\n" ";" lines "${listing}")
+	set(licensed)
+	foreach(line IN LISTS lines)
+		if(NOT line MATCHES "^([a-z]*) (/.*)$")
+			message(FATAL_ERROR "${package}: cannot read the marks: ${line}")
+		endif()
+		set(marks "${CMAKE_MATCH_1}")
+		set(name "${CMAKE_MATCH_2}")
+		set(want "")
+		if(name STREQUAL licence)
+			set(want l)
+			set(licensed "${name}")
+		elseif(name MATCHES "^/usr/(${MANDIR_relative}|${DOCDIR_relative})/.")
+			set(want d)
+		endif()
+		if(NOT marks STREQUAL want)
+			message(FATAL_ERROR "${package}: ${name} is marked '${marks}', not '${want}'")
+		endif()
+	endforeach()
+	if(NOT licensed)
+		message(FATAL_ERROR "${package}: no licence at ${licence}")
+	endif()
+endfunction()
+
+# The newest of the GLIBC_x.y versions in `readelf -V`'s `section` of
+# `file` (needed: .gnu.version_r, defined: .gnu.version_d).
+function(newest_glibc var file section)
+	execute_process(COMMAND "${READELF}" -V --wide "${file}"
+		OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
+	string(FIND "${out}" "'${section}'" at)
+	if(at EQUAL -1)
+		message(FATAL_ERROR "${file} has no ${section}")
+	endif()
+	string(SUBSTRING "${out}" ${at} -1 out)
+	string(REGEX REPLACE "\n\n.*" "" out "${out}")
+	string(REGEX MATCHALL "Name: GLIBC_[0-9.]+" names "${out}")
+	set(newest)
+	foreach(name IN LISTS names)
+		string(REPLACE "Name: GLIBC_" "" version "${name}")
+		if(NOT newest OR version VERSION_GREATER newest)
+			set(newest ${version})
+		endif()
+	endforeach()
+	if(NOT newest)
+		message(FATAL_ERROR "${file}: no GLIBC_ version in ${section}")
+	endif()
+	set(${var} ${newest} PARENT_SCOPE)
+endfunction()
+
+# The DEB's dependency on the C library that the programs load, as
+# Debian names its package (libc.so.6: libc6).
+function(check_libc_depends package)
+	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Depends
+		OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	list(GET PROGRAMS 0 program)
+	execute_process(COMMAND "${READELF}" -d --wide "${program}"
+		OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[(libc\\.so\\.[0-9.]+)\\]")
+		message(FATAL_ERROR "${program} loads no libc.so")
+	endif()
+	set(soname "${CMAKE_MATCH_1}")
+	string(REPLACE ".so." "" libc_package "${soname}")
+	set(needed 0)
+	foreach(program IN LISTS PROGRAMS)
+		newest_glibc(version "${program}" .gnu.version_r)
+		if(version VERSION_GREATER needed)
+			set(needed ${version})
+		endif()
+	endforeach()
+	execute_process(COMMAND ${COMPILER} -print-file-name=${soname}
+		OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT IS_ABSOLUTE "${libc}")
+		message(FATAL_ERROR "the compiler links no ${soname}")
+	endif()
+	newest_glibc(has "${libc}" .gnu.version_d)
+	string(REPLACE "." "\\." name "${libc_package}")
+	string(REGEX MATCH "(^|, )${name} \\(>= ([0-9.]+)[^)]*\\)(,|$)" relation "${depends}")
+	set(version "${CMAKE_MATCH_2}")
+	if(NOT relation OR version VERSION_LESS needed OR version VERSION_GREATER has)
+		message(FATAL_ERROR "${package}: Depends: ${depends}: not ${libc_package} "
+			"(>= a version from ${needed}, which the programs need, to ${has}, "
+			"which ${libc} has)")
+	endif()
 endfunction()
 
 # The names Debian and RPM give the declared machine, by the first word of
@@ -166,26 +271,16 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 foreach(generator IN LISTS GENERATORS)
-	# rpmbuild takes the folder it works in into its macros and its shell
-	# scripts, where a space, a tab or a % breaks it, and CPack refuses a
-	# space: outside plain characters, the RPM is made in a private
-	# temporary folder and copied here.
+	# The RPM is made where rpmbuild can work and copied here.
 	set(dir "${SCRATCH}")
-	set(plain "^[-+./0-9A-Z_a-z]*$")
-	if(generator STREQUAL "RPM" AND NOT SCRATCH MATCHES "${plain}")
-		set(tmp "$ENV{TMPDIR}")
-		if(tmp STREQUAL "" OR NOT tmp MATCHES "${plain}")
-			set(tmp /tmp)
-		endif()
-		execute_process(COMMAND mktemp -d "${tmp}/zq-rpm.XXXXXXXX"
-			OUTPUT_VARIABLE dir OUTPUT_STRIP_TRAILING_WHITESPACE
-			COMMAND_ERROR_IS_FATAL ANY)
+	if(generator STREQUAL "RPM")
+		zq_rpm_folder(dir "${SCRATCH}")
 	endif()
 	# Under UMASK: the modes must not follow it.
 	execute_process(
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
-			-G ${generator} -B "${dir}"
+			-G ${generator} -B "${dir}" -D "CPACK_PACKAGE_CONTACT=${contact}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 	if(NOT dir STREQUAL SCRATCH)
 		file(GLOB made "${dir}/*.rpm")
@@ -219,7 +314,7 @@ foreach(package IN LISTS packages)
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
 	elseif(name MATCHES "\\.deb$")
-		distribution_form(expected "./usr/" ON)
+		distribution_form(expected "./usr/" ON "")
 		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
 			COMMAND ${tar_listing}
 			COMMAND sed -E "${tar_form}"
@@ -233,14 +328,66 @@ foreach(package IN LISTS packages)
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${deb_arch} "
 				"for ${DECLARED_TARGET}")
 		endif()
+		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Maintainer
+			OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT maintainer STREQUAL contact)
+			message(FATAL_ERROR "${name}: maintainer ${maintainer}, not ${contact}")
+		endif()
+		# The synopsis, then the description indented, "." for a blank line.
+		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Description
+			OUTPUT_VARIABLE description OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		string(REGEX REPLACE "\n[ \t]\\.?" "\n" description "${description}")
+		string(FIND "${description}" "\n" at)
+		string(SUBSTRING "${description}" 0 ${at} summaries_deb)
+		math(EXPR at "${at} + 1")
+		string(SUBSTRING "${description}" ${at} -1 descriptions_deb)
+		if(SHLIBDEPS AND COMPILER)
+			check_libc_depends("${package}")
+		endif()
 	elseif(name MATCHES "\\.rpm$")
-		# What rpm -qlvp shows, with each time as a number.
-		distribution_form(expected "/usr/" OFF)
+		# What rpm -qlvp shows, with each time as a number.  Licences go
+		# where rpm's own %license puts them.
+		execute_process(COMMAND "${RPM}" --eval "%{_defaultlicensedir}"
+			OUTPUT_VARIABLE licences OUTPUT_STRIP_TRAILING_WHITESPACE
+			COMMAND_ERROR_IS_FATAL ANY)
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{NAME}" "${package}"
+			OUTPUT_VARIABLE rpm_name COMMAND_ERROR_IS_FATAL ANY)
+		cmake_path(RELATIVE_PATH licences BASE_DIRECTORY /usr)
+		string(APPEND licences "/${rpm_name}")
+		distribution_form(expected "/usr/" OFF "${licences}")
 		execute_process(COMMAND "${RPM}" -qp --queryformat
 				"[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEMTIMES} %{FILENAMES}\n]"
 				"${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-		check("${name}" "${listing}" "${epoch}" "${expected}" "/usr/${DOCDIR_relative}")
+		check("${name}" "${listing}" "${epoch}" "${expected}"
+			"/usr/${DOCDIR_relative};/usr/${licences}")
+		execute_process(COMMAND "${RPM}" -qp --queryformat
+				"[%{FILEFLAGS:fflags} %{FILENAMES}\n]" "${package}"
+			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
+		check_marks("${name}" "${listing}" "/usr/${licences}/LICENSE")
+		# Relocations, the packager and the latest changelog entry's
+		# author.
+		execute_process(COMMAND "${RPM}" -qp --queryformat
+				"%{PREFIXES}\n%{PACKAGER}\n%{CHANGELOGNAME}" "${package}"
+			OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
+		string(REPLACE "\n" ";" fields "${fields}")
+		list(GET fields 0 prefixes)
+		list(GET fields 1 packager)
+		list(GET fields 2 author)
+		if(NOT prefixes STREQUAL "(none)")
+			message(FATAL_ERROR "${name}: relocatable, from ${prefixes}")
+		endif()
+		string(FIND "${author}" "${contact} - " at)
+		if(NOT packager STREQUAL contact OR NOT at EQUAL 0)
+			message(FATAL_ERROR "${name}: packager ${packager}, changelog by "
+				"${author}, not ${contact}")
+		endif()
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{SUMMARY}" "${package}"
+			OUTPUT_VARIABLE summaries_rpm COMMAND_ERROR_IS_FATAL ANY)
+		execute_process(COMMAND "${RPM}" -qp --queryformat "%{DESCRIPTION}" "${package}"
+			OUTPUT_VARIABLE descriptions_rpm COMMAND_ERROR_IS_FATAL ANY)
 		execute_process(COMMAND "${RPM}" -qp --queryformat "%{ARCH}" "${package}"
 			OUTPUT_VARIABLE arch COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT arch STREQUAL rpm_arch OR NOT name MATCHES "\\.${rpm_arch}\\.rpm$")
@@ -257,5 +404,14 @@ foreach(package IN LISTS packages)
 			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})([0-9]{2}) (.*)$/\\1 - \\2-\\3-\\4T\\5:\\6:\\7 \\8/p"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
+	endif()
+endforeach()
+
+# One summary and one description, whichever package shows them.
+foreach(text IN ITEMS summaries descriptions)
+	if(DEFINED ${text}_deb AND DEFINED ${text}_rpm
+			AND NOT ${text}_deb STREQUAL ${text}_rpm)
+		message(FATAL_ERROR "The DEB and the RPM have two ${text}:\n"
+			"${${text}_deb}\n${${text}_rpm}")
 	endif()
 endforeach()

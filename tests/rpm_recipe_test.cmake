@@ -1,0 +1,97 @@
+# SPDX-License-Identifier: ISC
+# Builds the source release as an RPM distribution takes it: the release
+# that DIST makes, given to rpmbuild -ta with no rpm database (--nodeps) in
+# a folder of its own, which runs the suite in %check.  The recipe's RPM
+# must hold CPack's files (the RPM in CPACK_PACKAGES) with the same marks,
+# modes and owners, rpm's own build-id links aside, and have its name,
+# version, release, licence, summary, description and changelog; both
+# must name the source RPM that was made.  Where rpm makes debug packages,
+# the sources must be in one of their own.  The source RPM and the RPM are
+# left in SCRATCH for rpmlint.  Takes DIST and DIST_SCRIPT, NAME (the
+# release's), SCRATCH, RPMBUILD, RPM and CPACK_PACKAGES.
+cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+zq_rpm_folder(dir "${SCRATCH}/build")
+file(MAKE_DIRECTORY "${dir}")
+set(release "${dir}/${NAME}.tar.gz")
+execute_process(COMMAND ${DIST} -DOUTPUT=${release} -P ${DIST_SCRIPT}
+	OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+# Debug sources in a package of their own, as Fedora has them.  Where rpm
+# has no post-install steps for the machine, it is Debian's, which strips
+# only debug information (find-debuginfo wants elfutils' eu-strip for the
+# rest, Debian 12's makes no debug package) and, on Debian 12, runs
+# brp-compress, a bash script, with sh, which leaves the pages as they are.
+set(defines --define "_topdir ${dir}/top" --define "_tmppath ${dir}"
+	--define "_debugsource_packages 1")
+execute_process(COMMAND "${RPM}" --eval "%{?__arch_install_post}"
+	OUTPUT_VARIABLE arch_post OUTPUT_STRIP_TRAILING_WHITESPACE
+	COMMAND_ERROR_IS_FATAL ANY)
+if(arch_post STREQUAL "")
+	list(APPEND defines --define "__arch_install_post bash %{_rpmconfigdir}/brp-compress %{_prefix} && %{__strip} %{buildroot}%{_bindir}/*")
+endif()
+# As many jobs as the build was given; no git above the release's folder.
+set(env GIT_CEILING_DIRECTORIES=${dir})
+if(NOT "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" STREQUAL "")
+	list(APPEND env RPM_BUILD_NCPUS=$ENV{CMAKE_BUILD_PARALLEL_LEVEL})
+endif()
+execute_process(
+	COMMAND "${CMAKE_COMMAND}" -E env ${env}
+		"${RPMBUILD}" -ta --nodeps ${defines} "${release}"
+	OUTPUT_FILE "${dir}/rpmbuild.log" ERROR_FILE "${dir}/rpmbuild.log"
+	RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+	file(READ "${dir}/rpmbuild.log" log)
+	string(LENGTH "${log}" length)
+	if(length GREATER 20000)
+		math(EXPR from "${length} - 20000")
+		string(SUBSTRING "${log}" ${from} -1 log)
+	endif()
+	message(FATAL_ERROR "rpmbuild -ta ${NAME}.tar.gz failed (${dir}/rpmbuild.log):\n${log}")
+endif()
+
+file(GLOB srpms "${dir}/top/SRPMS/*.rpm")
+file(GLOB_RECURSE rpms "${dir}/top/RPMS/${NAME}-*.rpm")
+file(GLOB_RECURSE debug "${dir}/top/RPMS/*-debuginfo-*.rpm")
+file(GLOB_RECURSE sources "${dir}/top/RPMS/*-debugsource-*.rpm")
+file(GLOB cpack_rpms "${CPACK_PACKAGES}/*.rpm")
+set(sets srpms rpms cpack_rpms)
+if(debug)
+	list(APPEND sets sources)
+endif()
+foreach(set IN LISTS sets)
+	list(LENGTH ${set} count)
+	if(NOT count EQUAL 1)
+		message(FATAL_ERROR "not one package but ${count}: ${${set}}")
+	endif()
+endforeach()
+file(COPY ${srpms} ${rpms} DESTINATION "${SCRATCH}")
+get_filename_component(srpm "${srpms}" NAME)
+
+# What each RPM holds and says, in rpm's words; rpm's build-id links are
+# marked as its artifacts.
+foreach(package IN ITEMS rpms cpack_rpms)
+	execute_process(COMMAND "${RPM}" -qp --queryformat
+			"[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\\n]"
+			${${package}}
+		COMMAND grep -v "^[^ ]*a[^ ]* "
+		OUTPUT_VARIABLE files COMMAND_ERROR_IS_FATAL ANY)
+	execute_process(COMMAND "${RPM}" -qp --queryformat
+			"%{NAME}-%{VERSION}-%{RELEASE} %{LICENSE} %{SOURCERPM}\\n%{SUMMARY}\\n%{DESCRIPTION}\\n[%{CHANGELOGTIME} %{CHANGELOGTEXT}\\n]"
+			${${package}}
+		OUTPUT_VARIABLE tags COMMAND_ERROR_IS_FATAL ANY)
+	set(${package}_says "${files}${tags}")
+	if(NOT tags MATCHES "^[^\n]* ${srpm}\n")
+		message(FATAL_ERROR "${${package}} does not name ${srpm}, the source RPM made")
+	endif()
+endforeach()
+if(NOT rpms_says STREQUAL cpack_rpms_says)
+	message(FATAL_ERROR "The recipe's RPM holds and says:\n${rpms_says}\n"
+		"CPack's:\n${cpack_rpms_says}")
+endif()
+if(NOT dir STREQUAL "${SCRATCH}/build")
+	file(REMOVE_RECURSE "${dir}")
+endif()
