@@ -5,7 +5,7 @@
 #   NAME TARGET [RELEASE...]
 #
 # with the cross target that its programs are built for ("-" for the
-# host's), followed through `inherits` and ZQ_TESTED_PRESET, and the Debian
+# host's), followed through `inherits`, and the Debian
 # releases named in its vendor field, "zq": {"releases": [...]}; none
 # named means every release.
 #
@@ -64,10 +64,6 @@ foreach(i RANGE ${last})
 	endif()
 	string(JSON name GET "${json}" testPresets ${i} name)
 	string(JSON configure GET "${json}" testPresets ${i} configurePreset)
-	cache_variable(tested "${configure}" ZQ_TESTED_PRESET)
-	if(tested)
-		set(configure "${tested}")
-	endif()
 	cache_variable(target "${configure}" ZQ_CROSS_TARGET)
 	if(target STREQUAL "")
 		set(target -)

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: ISC
 # What the test suite needs of this build, beside what the witnesses and
 # the witness table describe, added to the build description
-# (cmake/ZqDescribe.cmake), which is written for a suite built elsewhere
-# (ZQ_TESTED_BUILD) to zq-programs.cmake.  Takes the programs' targets,
+# (cmake/ZqDescribe.cmake), which is written for the host's suite built
+# apart for a build for another machine (ZQ_TESTED_BUILD) to
+# zq-programs.cmake.  Takes the programs' targets,
 # the install list of ZqInstall.cmake and the WASI runner's test modules.
 # What the programs are held to comes from the options asked for and from
 # the toolchain's own witnesses (cmake/ZqWitnesses.cmake), never from the
@@ -61,6 +62,12 @@ endif()
 zq_describe(wasi bool zq_wasi)
 zq_describe(exe_suffix text CMAKE_EXECUTABLE_SUFFIX)
 zq_describe(compiler_id text CMAKE_CXX_COMPILER_ID)
+# The compiler's command, with its target where it takes one.
+set(zq_compiler "${CMAKE_CXX_COMPILER}")
+if(CMAKE_CXX_COMPILER_TARGET)
+	list(APPEND zq_compiler "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+endif()
+zq_describe(compiler words zq_compiler)
 set(zq_cross_compiler "${ZQ_CROSS_COMPILER}")
 zq_describe(cross_compiler text zq_cross_compiler)
 # Whether every link names KERNEL32 before the C runtime, which then
@@ -80,6 +87,13 @@ foreach(tool IN ITEMS nm readelf objdump)
 	set(zq_tool "${${zq_tool}}")
 	zq_describe(${tool} text zq_tool)
 endforeach()
+
+# The routine's driver (tests/), which a build with its tests builds.
+set(zq_file "")
+if(BUILD_TESTING)
+	set(zq_file "$<TARGET_FILE:zq_routine_driver>")
+endif()
+zq_describe(routine_driver text zq_file)
 
 # The WASI runner's own test modules (tests/wasi-run), each by its name,
 # empty where the build has none: every suite's build.h names them.

@@ -7,10 +7,15 @@
 # (programs 0755, other files 0644, every directory that the install made
 # 0755), that the installed programs write their exact bytes, and that
 # removing what each install's manifest names leaves no file.  Takes
-# BUILD_DIR, SCRATCH, CONFIG, UMASK, EXE_SUFFIX, PREFIX, the build's full
+# BUILD_DIR, SCRATCH, CONFIG (empty for the build's own), UMASK, EXE_SUFFIX, PREFIX, the build's full
 # BINDIR, FILES, and EMULATOR (empty unless the programs are for another
 # machine).
 cmake_minimum_required(VERSION 3.20)
+
+set(config)
+if(CONFIG)
+	set(config --config "${CONFIG}")
+endif()
 
 # Installs under UMASK, through DESTDIR where `destdir` is not empty,
 # with the `cmake --install` options that follow.
@@ -22,7 +27,7 @@ function(install_under_umask destdir)
 	execute_process(
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CMAKE_COMMAND}" -E env ${env}
-			"${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}" ${ARGN}
+			"${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config} ${ARGN}
 		RESULT_VARIABLE status OUTPUT_QUIET)
 	if(NOT status EQUAL 0)
 		message(FATAL_ERROR "cmake --install ${env} ${ARGN} failed: ${status}")

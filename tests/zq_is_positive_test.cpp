@@ -1,104 +1,115 @@
 // SPDX-License-Identifier: ISC
-// The sign-mark routine, linked from the program's own object file and
-// called in-process with descriptor 1 on a file.
+// The sign-mark routine, from the program's own object, run on the
+// target by the driver (routine_driver.cpp), whose report is checked
+// here case by case.
 
+#include "build.h"
 #include "programs.h"
+#include "routine_cases.h"
 #include "run.h"
 
-#include <climits>
-#include <cstdio>
+#include <cstddef>
 #include <gtest/gtest.h>
-#include <stdio.h>
+#include <map>
 #include <string>
-#include <unistd.h>
-
-// The program's own routine, linked from its object: never static.
-void zq_is_positive(int value); // NOLINT(misc-use-internal-linkage)
 
 namespace
 {
 
-// Descriptor 1 goes to a fresh file for the life of the fixture; the
-// runner's own output, buffered by stdio, is flushed on either side.
-class Routine : public testing::Test
+// What the driver wrote for each case, by name; where its report is not
+// one well-formed line for each of one or more cases, `error` says why.
+struct Report {
+	std::string error;
+	std::map<std::string, std::string> marks;
+};
+
+Report report_of(std::string const &text)
 {
-      protected:
-	void SetUp() override
-	{
-		(void)std::fflush(stdout);
-		saved_ = dup(1);
-		file_ = scratch_file();
-		ASSERT_GE(saved_, 0);
-		ASSERT_NE(file_, nullptr);
-		ASSERT_EQ(dup2(fileno(file_), 1), 1);
+	Report report;
+	for (std::size_t at = 0; at < text.size() && report.error.empty();) {
+		std::size_t const end = text.find('\n', at);
+		std::string const line = text.substr(at, end - at);
+		std::size_t const open = line.find(" [");
+		if (end == std::string::npos || open == 0 ||
+		    open == std::string::npos ||
+		    line.find_first_of("[]", open + 2) != line.size() - 1 ||
+		    line.back() != ']')
+			report.error = "not a case's report: " + line;
+		else if (!report.marks
+		                  .emplace(line.substr(0, open),
+		                           line.substr(open + 2,
+		                                       line.size() - open - 3))
+		                  .second)
+			report.error = "a case reported twice: " + line;
+		at = end + 1;
 	}
-
-	void TearDown() override
-	{
-		restore();
-		if (file_ != nullptr)
-			(void)std::fclose(file_);
-	}
-
-	// Everything written to descriptor 1 so far.
-	std::string written()
-	{
-		restore();
-		lseek(fileno(file_), 0, SEEK_SET);
-		return read_all(fileno(file_));
-	}
-
-      private:
-	void restore()
-	{
-		if (saved_ >= 0) {
-			dup2(saved_, 1);
-			close(saved_);
-			saved_ = -1;
-		}
-	}
-
-	int saved_ = -1;
-	std::FILE *file_ = nullptr;
-};
-
-struct Mark {
-	char const *name;
-	int value;
-	char const *mark;
-};
-
-// clang-format off
-Mark const marks[] = {
-	{"int_min",        INT_MIN,     "N"},
-	{"int_min_plus_1", INT_MIN + 1, "N"},
-	{"minus_5",        -5,          "N"},
-	{"minus_1",        -1,          "N"},
-	{"zero",           0,           "P"},
-	{"plus_1",         1,           "P"},
-	{"plus_73",        73,          "P"},
-	{"int_max",        INT_MAX,     "P"},
-};
-// clang-format on
-
-class Marks : public Routine, public testing::WithParamInterface<Mark>
-{
-};
-
-TEST_P(Marks, WritesOneMarkAndNoLineEnd)
-{
-	zq_is_positive(GetParam().value);
-	EXPECT_EQ(written(), GetParam().mark);
+	if (report.error.empty() && report.marks.empty())
+		report.error = "the driver reported no case";
+	if (!report.error.empty())
+		report.marks.clear();
+	return report;
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Marks, testing::ValuesIn(marks), Named());
-
-TEST_F(Routine, TwoCallsPutTheirMarksSideBySide)
+TEST(RoutineReport, ReadsEachCaseAndFailsOnTheMalformed)
 {
-	zq_is_positive(73);
-	zq_is_positive(-5);
-	zq_is_positive(0);
-	EXPECT_EQ(written(), "PNP");
+	// clang-format off
+	struct {
+		char const *name;
+		char const *text;
+		std::map<std::string, std::string> marks; // empty: an error
+	} const cases[] = {
+		{"two_cases",        "zero [P]\nboth [PN]\n",   {{"zero", "P"}, {"both", "PN"}}},
+		{"nothing_written",  "zero []\n",               {{"zero", ""}}},
+		{"empty",            "",                        {}},
+		{"no_line_end",      "zero [P]",                {}},
+		{"no_bracket",       "zero P\n",                {}},
+		{"unclosed",         "zero [P\nplus_1 [P]\n",   {}},
+		{"no_name",          " [P]\n",                  {}},
+		{"reported_twice",   "zero [P]\nzero [P]\n",    {}},
+		{"text_after",       "zero [P]\nstray",         {}},
+	};
+	// clang-format on
+	for (auto const &c : cases) {
+		Report const report = report_of(c.text);
+		EXPECT_EQ(report.marks, c.marks) << c.name;
+		EXPECT_EQ(report.error.empty(), !c.marks.empty())
+		        << c.name << ": " << report.error;
+	}
 }
+
+// The driver's run, once for every case.
+Outcome const &driver_run()
+{
+	static Outcome const outcome =
+	        run_program(build::routine_driver,
+	                    {{}, Environment::inherited, Output::pipe});
+	return outcome;
+}
+
+TEST(RoutineDriver, ReportsEveryCaseAndNothingElse)
+{
+	Outcome const &outcome = driver_run();
+	EXPECT_EQ(outcome.exit_status, 0);
+	EXPECT_EQ(outcome.err, "");
+	Report const report = report_of(outcome.out);
+	ASSERT_EQ(report.error, "");
+	EXPECT_EQ(report.marks.size(), std::size(routine_cases));
+}
+
+class Marks : public testing::TestWithParam<RoutineCase>
+{
+};
+
+TEST_P(Marks, WritesItsMarksAndNoLineEnd)
+{
+	Report const report = report_of(driver_run().out);
+	ASSERT_EQ(report.error, "");
+	auto const found = report.marks.find(GetParam().name);
+	ASSERT_NE(found, report.marks.end()) << "not reported";
+	EXPECT_EQ(found->second, GetParam().marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Marks, testing::ValuesIn(routine_cases),
+                         Named());
 
 } // namespace

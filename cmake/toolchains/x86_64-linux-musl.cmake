@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: ISC
 # Builds for x86_64 Linux against musl with Debian's musl-tools.  musl-gcc
 # compiles C++ as well, but there is no C++ library for musl: the programs
-# need none, while the test suite cannot be built this way.  Test these
-# programs from a host build with -DZQ_TESTED_BUILD=<this build directory>.
+# need none; the test suite is the host's, built apart for this build.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 # The machine and its C library, as the tests and the packages name it,
