@@ -19,7 +19,7 @@ if(GIT_EXECUTABLE)
 		set(zq_dist_git "${GIT_EXECUTABLE}")
 	endif()
 endif()
-set(zq_dist_archive "${CMAKE_CURRENT_LIST_DIR}/ZqDistArchive.cmake")
+set(zq_dist_archive "${CMAKE_CURRENT_LIST_DIR}/scripts/ZqDistArchive.cmake")
 set(zq_dist_name ${PROJECT_NAME}-${PROJECT_VERSION})
 set(zq_dist_command "${CMAKE_COMMAND}"
 	-DGIT=${zq_dist_git} -DTAR=${ZQ_TAR} -DGZIP=${ZQ_GZIP}

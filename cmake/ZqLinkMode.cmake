@@ -48,7 +48,7 @@ function(zq_static_probe var flag compile)
 		execute_process(
 			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
 				-DFILE=${dir}/probe -DWHY=${dir}/why
-				-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZqCheckStatic.cmake"
+				-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/scripts/ZqCheckStatic.cmake"
 			OUTPUT_QUIET ERROR_QUIET)
 		if(EXISTS "${dir}/why")
 			file(READ "${dir}/why" why)
@@ -133,7 +133,7 @@ function(zq_check_static target)
 		add_custom_command(TARGET ${target} POST_BUILD
 			COMMAND "${CMAKE_COMMAND}" -DREADELF=${CMAKE_READELF}
 				-DFILE=$<TARGET_FILE:${target}>
-				-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ZqCheckStatic.cmake"
+				-P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/scripts/ZqCheckStatic.cmake"
 			VERBATIM)
 	endif()
 endfunction()

@@ -13,7 +13,7 @@ endif()
 # cppcheck 2.11 and later follow only some branches unless told to follow
 # all, and report that they stopped; older ones know no such option.
 execute_process(COMMAND "${ZQ_CPPCHECK}" --check-level=exhaustive -q
-	"${PROJECT_SOURCE_DIR}/bench/empty.cpp"
+	"${zq_empty_source}"
 	RESULT_VARIABLE zq_cppcheck_levels OUTPUT_QUIET ERROR_QUIET)
 set(zq_cppcheck_level)
 if(zq_cppcheck_levels EQUAL 0)

@@ -5,4 +5,4 @@
 include_guard(GLOBAL)
 
 set(zq_guarded_source "${PROJECT_SOURCE_DIR}/cmake/probes/guarded.cpp")
-set(zq_empty_source "${PROJECT_SOURCE_DIR}/bench/empty.cpp")
+set(zq_empty_source "${PROJECT_SOURCE_DIR}/cmake/probes/empty.cpp")

@@ -75,12 +75,14 @@ foreach(tool IN ITEMS ar nm ranlib objdump objcopy strip)
 endforeach()
 
 find_program(ZQ_NODE NAMES node nodejs REQUIRED)
+# The runners are the project's own programs, beside its toolchain files.
+get_filename_component(zq_runners "${CMAKE_CURRENT_LIST_DIR}/../runners" ABSOLUTE)
 set(ZQ_WASI_HOST node CACHE STRING "The WASI host the modules run under: node or shim")
 set_property(CACHE ZQ_WASI_HOST PROPERTY STRINGS node shim)
 if(ZQ_WASI_HOST STREQUAL "node")
-	set(zq_wasi_runner "${CMAKE_CURRENT_LIST_DIR}/wasi-run.mjs")
+	set(zq_wasi_runner "${zq_runners}/wasi-run.mjs")
 elseif(ZQ_WASI_HOST STREQUAL "shim")
-	set(zq_shim "${CMAKE_CURRENT_LIST_DIR}/wasi-shim")
+	set(zq_shim "${zq_runners}/wasi-shim")
 	if(NOT EXISTS "${zq_shim}/node_modules/@bjorn3/browser_wasi_shim/package.json")
 		message(FATAL_ERROR "wasm32-wasi.cmake: ZQ_WASI_HOST=shim needs the shim "
 			"installed: run `npm ci --prefix \"${zq_shim}\"`")
