@@ -119,7 +119,7 @@ string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
 # marked as zq_rpm_files() marks them, which CPack's own list cannot say.
 # ZqPackager.cmake names the packager and the changelog's latest author
 # as cpack runs.  The source RPM that rpmbuild names in every package,
-# zq-<version>-<release>.src.rpm, is the one that rpmbuild -ta makes of
+# zq-<version>-<release>.src.rpm, is the one that the recipe makes of
 # the source release: rpm takes a package that names none for a source
 # package.
 set(CPACK_PACKAGE_RELOCATABLE OFF)
