@@ -10,6 +10,7 @@
 # by SOURCE_DATE_EPOCH where set, and that each change left out is named.
 # Takes GIT, TAR, GZIP, SOURCE, SCRATCH, SCRIPT and NAME.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
 set(clone "${SCRATCH}/clone")
 file(REMOVE_RECURSE "${SCRATCH}")
@@ -46,8 +47,7 @@ git(add CHANGELOG staged)
 set(changed README.md CHANGELOG staged untracked LICENSE .clang-format)
 
 git(ls-tree -r --name-only HEAD)
-string(REGEX REPLACE "\n$" "" files "${out}")
-string(REPLACE "\n" ";" files "${files}")
+zq_lines(files "${out}")
 list(TRANSFORM files PREPEND "${NAME}/")
 git(rev-parse "HEAD^{tree}")
 string(STRIP "${out}" tree)
@@ -80,8 +80,7 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 	# tar's listing: mode, owner, size, date, time, name.
 	execute_process(COMMAND "${TAR}" -tvz --full-time --utc -f "${tarball}"
 		OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-	string(REGEX REPLACE "\n$" "" listing "${listing}")
-	string(REPLACE "\n" ";" lines "${listing}")
+	zq_lines(lines "${listing}")
 	set(names)
 	foreach(line IN LISTS lines)
 		if(NOT line MATCHES "^([-l][-rwxsStT]+) ([^ ]+) +[0-9]+ ([0-9-]+ [0-9:]+) (.*)$")

@@ -11,6 +11,7 @@
 # BINDIR, FILES, and EMULATOR (empty unless the programs are for another
 # machine).
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
 set(config)
 if(CONFIG)
@@ -40,8 +41,7 @@ function(check_tree how root bindir files)
 	# "mode type path" of everything installed, and what each should be.
 	execute_process(COMMAND find . -printf "%m %y /%P\n"
 		WORKING_DIRECTORY "${root}" OUTPUT_VARIABLE found COMMAND_ERROR_IS_FATAL ANY)
-	string(REGEX REPLACE "\n$" "" found "${found}")
-	string(REPLACE "\n" ";" found "${found}")
+	zq_lines(found "${found}")
 	set(expected "755 d /")
 	foreach(file IN LISTS files)
 		get_filename_component(dir "${file}" DIRECTORY)

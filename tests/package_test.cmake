@@ -22,6 +22,7 @@
 # COMPILER, PROGRAMS and READELF.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
 set(epoch 4102444800)
 set(day "2100-01-01T00:00:00")
@@ -46,8 +47,7 @@ endforeach()
 # files `expected` and, where `dirs` is not "any", the directories; each
 # entry dated `date`.  A program is a file in a folder ending in BINDIR.
 function(check package listing date expected dirs)
-	string(REGEX REPLACE "\n$" "" listing "${listing}")
-	string(REPLACE "\n" ";" lines "${listing}")
+	zq_lines(lines "${listing}")
 	set(names)
 	set(owned_dirs)
 	foreach(line IN LISTS lines)
@@ -118,8 +118,7 @@ endfunction()
 # Checks the RPM's file marks, from lines "<marks> <name>": the licence
 # %license alone, the docs and the pages %doc, nothing else marked.
 function(check_marks package listing licence)
-	string(REGEX REPLACE "\n$" "" listing "${listing}")
-	string(REPLACE "\n" ";" lines "${listing}")
+	zq_lines(lines "${listing}")
 	set(licensed)
 	foreach(line IN LISTS lines)
 		if(NOT line MATCHES "^([a-z]*) (/.*)$")
@@ -143,9 +142,10 @@ function(check_marks package listing licence)
 	endif()
 endfunction()
 
-# The newest of the GLIBC_x.y versions in `readelf -V`'s `section` of
-# `file` (needed: .gnu.version_r, defined: .gnu.version_d).
-function(newest_glibc var file section)
+# The newest of the GLIBC_x.y versions that `file` needs, in `readelf
+# -V`'s .gnu.version_r.
+function(newest_glibc_needed var file)
+	set(section .gnu.version_r)
 	execute_process(COMMAND "${READELF}" -V --wide "${file}"
 		OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
 	string(FIND "${out}" "'${section}'" at)
@@ -184,7 +184,7 @@ function(check_libc_depends package)
 	string(REPLACE ".so." "" libc_package "${soname}")
 	set(needed 0)
 	foreach(program IN LISTS PROGRAMS)
-		newest_glibc(version "${program}" .gnu.version_r)
+		newest_glibc_needed(version "${program}")
 		if(version VERSION_GREATER needed)
 			set(needed ${version})
 		endif()
@@ -271,8 +271,7 @@ function(check_installed_size package name)
 	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Installed-Size
 		OUTPUT_VARIABLE field OUTPUT_STRIP_TRAILING_WHITESPACE
 		COMMAND_ERROR_IS_FATAL ANY)
-	string(REGEX REPLACE "\n$" "" listing "${listing}")
-	string(REPLACE "\n" ";" lines "${listing}")
+	zq_lines(lines "${listing}")
 	if(NOT lines)
 		message(FATAL_ERROR "${name}: tar lists nothing in it")
 	endif()
