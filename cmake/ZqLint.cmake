@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: ISC
-# The `lint` target (ZQ_LINT=ON): clang-format, clang-tidy and cppcheck
-# over the sources and the tests, failing on any finding.
+# The lint checks (ZQ_LINT=ON): clang-format, clang-tidy and cppcheck
+# over the sources and the tests, each a test that fails on any finding.
 include_guard(GLOBAL)
 
 find_program(ZQ_CLANG_FORMAT clang-format REQUIRED)
@@ -33,21 +33,26 @@ file(GLOB zq_other_sources RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/tests/wasi-run/*.cpp"
 	"${PROJECT_SOURCE_DIR}/cmake/probes/*.cpp"
 	"${PROJECT_SOURCE_DIR}/bench/*.cpp")
-add_custom_target(lint
-	COMMAND "${ZQ_CLANG_FORMAT}" --dry-run --Werror
-		${zq_programs} ${zq_test_sources} ${zq_test_headers} ${zq_other_sources}
-	COMMAND "${ZQ_CLANG_TIDY}" --quiet -p "${PROJECT_BINARY_DIR}"
-		${zq_programs} ${zq_test_sources}
-	COMMAND "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
-		--enable=all --inconclusive --std=c++17
-		--error-exitcode=1 --suppress=missingIncludeSystem -q ${zq_programs}
-	# gtest's macros defeat cppcheck's style rules.
-	COMMAND "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
-		--project=${PROJECT_BINARY_DIR}/compile_commands.json
-		--file-filter=*tests/* --library=googletest
-		--enable=warning,performance,portability --inconclusive
-		--error-exitcode=1 --suppress=missingIncludeSystem
-		--suppress=missingInclude -q
-	WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-	COMMENT "clang-format, clang-tidy and cppcheck"
-	VERBATIM)
+# Each check is a test labelled lint, so that ctest runs them side by
+# side: clang-tidy takes seconds a file.
+enable_testing()
+function(zq_lint_test name)
+	add_test(NAME lint_${name} COMMAND ${ARGN} WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}")
+	set_tests_properties(lint_${name} PROPERTIES LABELS lint)
+endfunction()
+zq_lint_test(format "${ZQ_CLANG_FORMAT}" --dry-run --Werror
+	${zq_programs} ${zq_test_sources} ${zq_test_headers} ${zq_other_sources})
+foreach(source IN LISTS zq_programs zq_test_sources)
+	get_filename_component(stem "${source}" NAME_WE)
+	zq_lint_test(tidy_${stem} "${ZQ_CLANG_TIDY}" --quiet -p "${PROJECT_BINARY_DIR}" ${source})
+endforeach()
+zq_lint_test(cppcheck "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
+	--enable=all --inconclusive --std=c++17
+	--error-exitcode=1 --suppress=missingIncludeSystem -q ${zq_programs})
+# gtest's macros defeat cppcheck's style rules.
+zq_lint_test(cppcheck_tests "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
+	--project=${PROJECT_BINARY_DIR}/compile_commands.json
+	--file-filter=*tests/* --library=googletest
+	--enable=warning,performance,portability --inconclusive
+	--error-exitcode=1 --suppress=missingIncludeSystem
+	--suppress=missingInclude -q)
