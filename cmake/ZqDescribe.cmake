@@ -3,7 +3,7 @@
 # each a name, a kind (text, bool, int, or words, a list) and a value,
 # stated once by the module that knows it.  From one description are made
 # both the file that a suite built elsewhere reads (ZQ_TESTED_BUILD) and
-# the suite's build.h.  `which` names a description: build, this build's
+# the suite's build.h and its values.  `which` names a description: build, this build's
 # own, or tested, the suite's view of the build that it tests.  Takes
 # nothing; sets the functions below.
 include_guard(GLOBAL)
@@ -120,40 +120,56 @@ function(zq_write_description which file)
 	file(GENERATE OUTPUT "${file}" CONTENT "${code}")
 endfunction()
 
-# Writes the description `which` to `file` as a C++ header: each entry a
-# constant of namespace build, words as an array ending in nullptr.
-function(zq_write_header which file)
+# Writes the description `which` as the suite reads it: `header`, a C++
+# header that declares each entry a constant of namespace build, words
+# as an array ending in nullptr, and `values`, one NAME=VALUE line an
+# entry (words as a CMake list), which the suite reads as it starts, from
+# the file that ZQ_BUILD_DESCRIPTION names (tests/description.cpp).  The
+# header names no value, so that one runner serves every build.
+function(zq_write_description_for_suite which header values)
 	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
-	set(header "\
+	set(code "\
 // Generated from the build description (cmake/ZqDescribe.cmake): what the
-// suite knows of the build whose programs it tests.
+// suite knows of the build whose programs it tests, read as it starts.
 #ifndef ZQ_TESTS_BUILD_H
 #define ZQ_TESTS_BUILD_H
 
 namespace build
 {
+char const *text(char const *name);
+bool flag(char const *name);
+int number(char const *name);
+char const *const *words(char const *name);
+
 ")
+	set(lines)
 	foreach(name IN LISTS names)
 		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name})
 		list(POP_FRONT entry kind)
 		if(kind STREQUAL "bool")
-			set(value false)
+			set(type "bool const")
+			set(reader flag)
+			set(value 0)
 			if(entry)
-				set(value true)
+				set(value 1)
 			endif()
-			string(APPEND header "inline constexpr bool ${name} = ${value};\n")
 		elseif(kind STREQUAL "int")
-			string(APPEND header "inline constexpr int ${name} = ${entry};\n")
+			set(type "int const")
+			set(reader number)
+			set(value "${entry}")
 		elseif(kind STREQUAL "words")
-			set(words)
-			foreach(word IN LISTS entry)
-				string(APPEND words "R\"zq(${word})zq\", ")
-			endforeach()
-			string(APPEND header "inline constexpr char const *${name}[] = {${words}nullptr};\n")
+			set(type "char const *const *const")
+			set(reader words)
+			set(value "${entry}")
 		else()
-			string(APPEND header "inline constexpr char ${name}[] = R\"zq(${entry})zq\";\n")
+			set(type "char const *const")
+			set(reader text)
+			set(value "${entry}")
 		endif()
+		string(APPEND code "inline ${type} ${name} = ${reader}(\"${name}\");\n")
+		string(APPEND lines "${name}=${value}\n")
 	endforeach()
-	string(APPEND header "} // namespace build\n\n#endif\n")
-	file(GENERATE OUTPUT "${file}" CONTENT "${header}")
+	string(APPEND code "} // namespace build\n\n#endif\n")
+	file(GENERATE OUTPUT "${header}" CONTENT "${code}")
+	file(GENERATE OUTPUT "${values}" CONTENT "${lines}")
 endfunction()
