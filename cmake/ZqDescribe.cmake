@@ -3,9 +3,9 @@
 # each a name, a kind (text, bool, int, or words, a list) and a value,
 # stated once by the module that knows it.  From one description are made
 # both the file that a suite built elsewhere reads (ZQ_TESTED_BUILD) and
-# the suite's build.h and its values.  `which` names a description: build, this build's
-# own, or tested, the suite's view of the build that it tests.  Takes
-# nothing; sets the functions below.
+# the suite's build.h and its values.  `which` names a description:
+# build, this build's own, or tested, the suite's view of the build that
+# it tests.  Takes nothing; sets the functions below.
 include_guard(GLOBAL)
 
 # Adds `name` to the description `which`, as `kind`, with `value`.
@@ -146,6 +146,7 @@ char const *const *words(char const *name);
 	foreach(name IN LISTS names)
 		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name})
 		list(POP_FRONT entry kind)
+		set(value "${entry}")
 		if(kind STREQUAL "bool")
 			set(type "bool const")
 			set(reader flag)
@@ -156,15 +157,12 @@ char const *const *words(char const *name);
 		elseif(kind STREQUAL "int")
 			set(type "int const")
 			set(reader number)
-			set(value "${entry}")
 		elseif(kind STREQUAL "words")
 			set(type "char const *const *const")
 			set(reader words)
-			set(value "${entry}")
 		else()
 			set(type "char const *const")
 			set(reader text)
-			set(value "${entry}")
 		endif()
 		string(APPEND code "inline ${type} ${name} = ${reader}(\"${name}\");\n")
 		string(APPEND lines "${name}=${value}\n")
