@@ -7,9 +7,9 @@
 # (programs 0755, other files 0644, every directory that the install made
 # 0755), that the installed programs write their exact bytes, and that
 # removing what each install's manifest names leaves no file.  Takes
-# BUILD_DIR, SCRATCH, CONFIG (empty for the build's own), UMASK, EXE_SUFFIX, PREFIX, the build's full
-# BINDIR, FILES, and EMULATOR (empty unless the programs are for another
-# machine).
+# BUILD_DIR, SCRATCH, CONFIG (empty for the build's own), UMASK,
+# EXE_SUFFIX, PREFIX, the build's full BINDIR, FILES, and EMULATOR (empty
+# unless the programs are for another machine).
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
