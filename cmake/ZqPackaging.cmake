@@ -5,23 +5,18 @@
 # alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, the described
 # toolchain_c_library, zq_mandir and zq_docdir, and from ZqRpmRecipe.cmake
 # the summary, the description, the licence, the release, RPM's changelog
-# and zq_rpm_files(); sets the tools ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB,
-# ZQ_RPMBUILD, ZQ_TOUCH and ZQ_ZIP, and CPack's settings.
+# and zq_rpm_files(), and the tools of ZqTools.cmake; sets ZQ_ZIP, and
+# CPack's settings.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqTools.cmake)
 # CPack writes its settings into a file of its own as they are: the
 # recipe's texts go with their backslashes, dollars and quotes escaped.
 foreach(text IN ITEMS summary description changelog)
 	string(REGEX REPLACE "([\\\$\"])" "\\\\\\1" zq_cpack_${text} "${zq_rpm_${text}}")
 endforeach()
 
-# The tools that make and read the packages.
-find_program(ZQ_GZIP gzip)
-find_program(ZQ_TAR NAMES gtar tar)
-find_program(ZQ_DPKG_DEB dpkg-deb)
-find_program(ZQ_RPMBUILD rpmbuild)
-find_program(ZQ_TOUCH touch)
 if(ZQ_NATIVE_WINDOWS)
 	find_program(ZQ_ZIP zip)
 endif()
@@ -55,8 +50,6 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_cpack_description}")
 # finds a cross build's C library where the compiler links it from, and
 # reads the shlibs of the cross package that holds it (ZqRepack.cmake
 # drops the architecture that these name, the package's own).
-find_program(ZQ_DPKG_SHLIBDEPS dpkg-shlibdeps)
-find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture)
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
 	execute_process(
 		COMMAND "${ZQ_DPKG_ARCHITECTURE}" -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
