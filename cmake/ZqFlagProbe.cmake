@@ -29,16 +29,34 @@ function(zq_builds_cleanly var compile link)
 	set(${var} ${${check}} PARENT_SCOPE)
 endfunction()
 
+# Sets `var` to whether the program builds cleanly with the flags of the
+# list `flags`, compiler flags for `kind` COMPILE, linker options for LINK.
+function(zq_flags_build_cleanly var kind flags)
+	if(kind STREQUAL "LINK")
+		zq_builds_cleanly(clean "" "${flags}")
+	else()
+		zq_builds_cleanly(clean "${flags}" "")
+	endif()
+	set(${var} ${clean} PARENT_SCOPE)
+endfunction()
+
 # Sets `var` to those of the flags that the toolchain accepts: `kind` is
-# COMPILE for compiler flags, or LINK for linker options.
+# COMPILE for compiler flags, or LINK for linker options.  A probe takes a
+# tenth of a second and most lists pass whole, so they are tried together
+# first, and each alone only where that fails.  No list asks for a flag
+# that hides another's diagnostic, which would pass with it.
 function(zq_accepted_flags var kind)
+	list(LENGTH ARGN count)
+	if(count GREATER 1)
+		zq_flags_build_cleanly(clean ${kind} "${ARGN}")
+		if(clean)
+			set(${var} ${ARGN} PARENT_SCOPE)
+			return()
+		endif()
+	endif()
 	set(accepted)
 	foreach(flag IN LISTS ARGN)
-		if(kind STREQUAL "LINK")
-			zq_builds_cleanly(clean "" "${flag}")
-		else()
-			zq_builds_cleanly(clean "${flag}" "")
-		endif()
+		zq_flags_build_cleanly(clean ${kind} "${flag}")
 		if(clean)
 			list(APPEND accepted "${flag}")
 		endif()
