@@ -185,58 +185,23 @@ if(zq_type_flags)
 endif()
 zq_describe(toolchain_optimises bool zq_said)
 
-include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_QUIET ON)
-check_cxx_source_compiles([[
-#include <stdlib.h>
-#ifndef _UCRT
-#error not UCRT
-#endif
-int main()
-{
-	return 0;
-}
-]] ZQ_TOOLCHAIN_UCRT)
-unset(CMAKE_REQUIRED_QUIET)
-zq_describe(toolchain_ucrt bool ZQ_TOOLCHAIN_UCRT)
-
-# The version as the headers spell it, kept in a probe object as text.
-set(zq_mingw_major 0)
-zq_probe_object(zq_object mingw-version "${zq_probe_sources}/mingw_version.cpp")
+# What the C runtime's headers say of it, kept in one probe object as
+# text: a probe that compiled yet says nothing fails here.
+zq_probe_object(zq_object c-runtime "${zq_probe_sources}/c_runtime.cpp")
+set(zq_said)
 if(zq_object)
-	file(STRINGS "${zq_object}" zq_version REGEX "zq-mingw-major=[0-9]+")
-	if(zq_version MATCHES "zq-mingw-major=([0-9]+)")
-		set(zq_mingw_major ${CMAKE_MATCH_1})
+	file(STRINGS "${zq_object}" zq_said REGEX "zq-[a-z-]+=[0-9a-z]+")
+endif()
+foreach(text IN ITEMS mingw_major=[0-9]+ ucrt=[01] c_library=[a-z]+)
+	string(REGEX MATCH "^[a-z_]+" name "${text}")
+	string(REPLACE "_" "-" label "${name}")
+	string(REPLACE "${name}=" "zq-${label}=(" pattern "${text})")
+	if(NOT zq_said MATCHES "${pattern}")
+		message(FATAL_ERROR "The C runtime's probe (cmake/probes/c_runtime.cpp) "
+			"did not compile, or its object does not say ${label}")
 	endif()
-endif()
+	set(zq_${name} "${CMAKE_MATCH_1}")
+endforeach()
 zq_describe(toolchain_mingw_major int zq_mingw_major)
-
-set(CMAKE_REQUIRED_QUIET ON)
-check_cxx_source_compiles([[
-#include <stdio.h>
-#ifndef __GLIBC__
-#error not glibc
-#endif
-int main()
-{
-	return 0;
-}
-]] ZQ_GLIBC)
-check_cxx_source_compiles([[
-#include <stdio.h>
-#if !defined(__linux__) || defined(__GLIBC__) || defined(__UCLIBC__) || defined(__BIONIC__)
-#error not musl
-#endif
-int main()
-{
-	return 0;
-}
-]] ZQ_MUSL)
-unset(CMAKE_REQUIRED_QUIET)
-set(zq_c_library other)
-if(ZQ_GLIBC)
-	set(zq_c_library glibc)
-elseif(ZQ_MUSL)
-	set(zq_c_library musl)
-endif()
+zq_describe(toolchain_ucrt bool zq_ucrt)
 zq_describe(toolchain_c_library text zq_c_library)
