@@ -18,13 +18,17 @@ mkdir -p "$work"
 command -v valgrind >/dev/null || { echo "startup.sh: valgrind is needed" >&2; exit 1; }
 valgrind=$(command -v valgrind)
 
-# The empty programs are the project's own, built with the programs' options.
-for link in dynamic static; do
-	static=OFF
-	[[ $link == static ]] && static=ON
-	cmake -S "$root" -B "$work/$link" -DBUILD_TESTING=OFF -DZQ_STATIC=$static >/dev/null
-	cmake --build "$work/$link" --target sign_marks greeting zq_empty zq_empty_guarded >/dev/null
-done
+# The empty programs are the project's own, built with the programs'
+# options.  The two builds run side by side: each configuration keeps one
+# core busy.
+build() {
+	cmake -S "$root" -B "$work/$1" -DBUILD_TESTING=OFF -DZQ_STATIC="$2" >/dev/null &&
+		cmake --build "$work/$1" --target sign_marks greeting zq_empty zq_empty_guarded >/dev/null
+}
+build dynamic OFF &
+dynamic=$!
+build static ON
+wait "$dynamic"
 
 # Instructions of one whole run, in an empty environment so that nothing
 # outside the program changes the count.
