@@ -2,7 +2,8 @@
 # The host's tools that make and read the packages and the source
 # release, for the packaging, the release and the tests alike.  Takes
 # nothing; sets ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB, ZQ_RPMBUILD, ZQ_TOUCH,
-# ZQ_DPKG_SHLIBDEPS and ZQ_DPKG_ARCHITECTURE, each empty where missing.
+# ZQ_DPKG_SHLIBDEPS and ZQ_DPKG_ARCHITECTURE, each false (NOTFOUND) where
+# missing.
 include_guard(GLOBAL)
 
 find_program(ZQ_GZIP gzip)
