@@ -2,7 +2,9 @@
 # Installs the build twice under UMASK, into a scratch folder that the
 # install makes: through DESTDIR, so that nothing reaches the system even
 # where the install dirs are absolute, and, where every file lies under
-# the build's PREFIX, with --prefix alone.  Checks that each holds exactly
+# the build's PREFIX, with another prefix alone.  It runs the build's own
+# install script, whose manifest it writes in SCRATCH: the build's own,
+# the user's, is left as it was, and that is checked too.  Checks that each holds exactly
 # FILES, the full paths that the build records, each at its mode
 # (programs 0755, other files 0644, every directory that the install made
 # 0755), that the installed programs write their exact bytes, and that
@@ -12,14 +14,16 @@
 # unless the programs are for another machine).
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/install_script.cmake)
 
 set(config)
 if(CONFIG)
-	set(config --config "${CONFIG}")
+	set(config "-DCMAKE_INSTALL_CONFIG_NAME=${CONFIG}")
 endif()
+set(installer "${SCRATCH}/installer")
 
 # Installs under UMASK, through DESTDIR where `destdir` is not empty,
-# with the `cmake --install` options that follow.
+# with the definitions that follow, as `cmake --install` makes them.
 function(install_under_umask destdir)
 	set(env "DESTDIR=${destdir}")
 	if(destdir STREQUAL "")
@@ -28,10 +32,10 @@ function(install_under_umask destdir)
 	execute_process(
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CMAKE_COMMAND}" -E env ${env}
-			"${CMAKE_COMMAND}" --install "${BUILD_DIR}" ${config} ${ARGN}
+			"${CMAKE_COMMAND}" ${config} ${ARGN} -P "${installer}/cmake_install.cmake"
 		RESULT_VARIABLE status OUTPUT_QUIET)
 	if(NOT status EQUAL 0)
-		message(FATAL_ERROR "cmake --install ${env} ${ARGN} failed: ${status}")
+		message(FATAL_ERROR "the install script ${env} ${ARGN} failed: ${status}")
 	endif()
 endfunction()
 
@@ -69,7 +73,7 @@ endfunction()
 # them with DESTDIR or without, by version), and removing what it names,
 # as the README tells users to uninstall, leaves no file behind.
 function(check_manifest how root files)
-	file(STRINGS "${BUILD_DIR}/install_manifest.txt" manifest)
+	file(STRINGS "${installer}/install_manifest.txt" manifest ENCODING UTF-8)
 	string(REGEX REPLACE "([][+.*()^$?|\\])" "\\\\\\1" pattern "${root}")
 	list(TRANSFORM manifest REPLACE "^${pattern}" "")
 	list(SORT manifest)
@@ -92,6 +96,8 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
+zq_manifest_state(users_manifest "${BUILD_DIR}")
+zq_install_script("${installer}" "${BUILD_DIR}")
 set(root "${SCRATCH}/root")
 install_under_umask("${root}")
 check_tree("through DESTDIR" "${root}" "${BINDIR}" "${FILES}")
@@ -141,8 +147,10 @@ foreach(file IN LISTS FILES BINDIR)
 endforeach()
 if(relative)
 	set(prefix "${SCRATCH}/prefix")
-	install_under_umask("" --prefix "${prefix}")
+	install_under_umask("" "-DCMAKE_INSTALL_PREFIX=${prefix}")
 	list(POP_BACK relative bindir)
 	check_tree("with --prefix" "${prefix}" "${bindir}" "${relative}")
 	check_manifest("with --prefix" "${prefix}" "${relative}")
 endif()
+
+zq_manifest_kept("${BUILD_DIR}" "${users_manifest}" "the test")

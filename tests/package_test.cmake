@@ -23,6 +23,7 @@
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/install_script.cmake)
 
 set(epoch 4102444800)
 set(day "2100-01-01T00:00:00")
@@ -292,7 +293,29 @@ function(check_installed_size package name)
 	endif()
 endfunction()
 
+# cpack installs through the build's install script, which records what it
+# installed in the build folder, over the user's own record: it runs a copy
+# that records it here instead.  Told that the build is Ninja's, which has
+# no preinstall target, cpack builds nothing first, where it would build
+# that target in the copy's folder; the build is made already.
+function(projects_through var installer)
+	include("${BUILD_DIR}/CPackConfig.cmake")
+	list(LENGTH CPACK_INSTALL_CMAKE_PROJECTS words)
+	list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 dir)
+	if(NOT words EQUAL 4 OR NOT dir STREQUAL BUILD_DIR)
+		message(FATAL_ERROR "CPackConfig.cmake installs ${CPACK_INSTALL_CMAKE_PROJECTS}, "
+			"not the build ${BUILD_DIR} alone")
+	endif()
+	list(REMOVE_AT CPACK_INSTALL_CMAKE_PROJECTS 0)
+	list(PREPEND CPACK_INSTALL_CMAKE_PROJECTS "${installer}")
+	set(${var} "${CPACK_INSTALL_CMAKE_PROJECTS}" PARENT_SCOPE)
+endfunction()
+
 file(REMOVE_RECURSE "${SCRATCH}")
+zq_manifest_state(users_manifest "${BUILD_DIR}")
+set(installer "${SCRATCH}/installer")
+zq_install_script("${installer}" "${BUILD_DIR}")
+projects_through(projects "${installer}")
 foreach(generator IN LISTS GENERATORS)
 	# The RPM is made where rpmbuild can work and copied here.
 	set(dir "${SCRATCH}")
@@ -304,6 +327,7 @@ foreach(generator IN LISTS GENERATORS)
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
 			-G ${generator} -B "${dir}" -D "CPACK_PACKAGE_CONTACT=${contact}"
+			-D "CPACK_INSTALL_CMAKE_PROJECTS=${projects}" -D CPACK_CMAKE_GENERATOR=Ninja
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 	if(NOT dir STREQUAL SCRATCH)
 		file(GLOB made "${dir}/*.rpm")
@@ -316,6 +340,8 @@ foreach(generator IN LISTS GENERATORS)
 		message(FATAL_ERROR "cpack -G ${generator} failed:\n${out}")
 	endif()
 endforeach()
+
+zq_manifest_kept("${BUILD_DIR}" "${users_manifest}" "cpack")
 
 file(GLOB packages "${SCRATCH}/*.tar.gz" "${SCRATCH}/*.deb" "${SCRATCH}/*.rpm"
 	"${SCRATCH}/*.zip")
