@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: ISC
-# The RPM recipe, zq.rpm-recipe, at the top of the source release:
+# The RPM recipe, zq.spec, at the top of the source release:
 # the packages' one statement of their summary, their description and
 # RPM's changelog, read here for CPack.  The RPMs' file list comes from what
 # the build installs: zq_rpm_files() gives it for CPack's RPM, and the
@@ -9,7 +9,7 @@
 # zq_rpm_changelog.
 include_guard(GLOBAL)
 
-set(zq_recipe "${PROJECT_SOURCE_DIR}/zq.rpm-recipe")
+set(zq_recipe "${PROJECT_SOURCE_DIR}/zq.spec")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${zq_recipe}")
 file(READ "${zq_recipe}" zq_recipe_text)
 

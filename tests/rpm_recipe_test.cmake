@@ -1,15 +1,14 @@
 # SPDX-License-Identifier: ISC
 # Builds the source release as an RPM distribution takes it: the release
-# that DIST makes, as rpm's source, and the recipe in it, given to
-# rpmbuild -ba with no rpm database (--nodeps) in a folder of its own,
-# which runs the suite in %check.  The recipe's RPM
+# that DIST makes, given as it is to rpmbuild -ta, which finds zq.spec in
+# it, with no rpm database (--nodeps) in a folder of its own; the spec
+# file runs the suite in %check.  The recipe's RPM
 # must hold CPack's files (the RPM in CPACK_PACKAGES) with the same marks,
 # modes and owners, rpm's own build-id links aside, and have its name,
 # version, release, licence, summary, description and changelog; both
 # must name the source RPM that was made.  Where rpm makes debug packages,
-# the sources must be in one of their own.  The RPM is left in SCRATCH
-# for rpmlint; the source RPM is not, for rpmlint wants its recipe under
-# a file name of rpm's own.  Takes DIST and DIST_SCRIPT, NAME (the
+# the sources must be in one of their own.  The RPM and the source RPM are
+# left in SCRATCH for rpmlint.  Takes DIST and DIST_SCRIPT, NAME (the
 # release's), SCRATCH, RPMBUILD, RPM and CPACK_PACKAGES.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
@@ -21,9 +20,6 @@ file(MAKE_DIRECTORY "${dir}")
 set(release "${dir}/${NAME}.tar.gz")
 execute_process(COMMAND ${DIST} -DOUTPUT=${release} -P ${DIST_SCRIPT}
 	OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-set(recipe "${NAME}/zq.rpm-recipe")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xzf "${release}" "${recipe}"
-	WORKING_DIRECTORY "${dir}" COMMAND_ERROR_IS_FATAL ANY)
 
 # Debug sources in a package of their own, as Fedora has them.  Where rpm
 # has no post-install steps for the machine, it is Debian's, which strips
@@ -31,7 +27,6 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xzf "${release}" "${recipe}"
 # rest, Debian 12's makes no debug package) and, on Debian 12, runs
 # brp-compress, a bash script, with sh, which leaves the pages as they are.
 set(defines --define "_topdir ${dir}/top" --define "_tmppath ${dir}"
-	--define "_sourcedir ${dir}"
 	--define "_debugsource_packages 1")
 execute_process(COMMAND "${RPM}" --eval "%{?__arch_install_post}"
 	OUTPUT_VARIABLE arch_post OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -46,7 +41,7 @@ if(NOT "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" STREQUAL "")
 endif()
 execute_process(
 	COMMAND "${CMAKE_COMMAND}" -E env ${env}
-		"${RPMBUILD}" -ba --nodeps ${defines} "${dir}/${recipe}"
+		"${RPMBUILD}" -ta --nodeps ${defines} "${release}"
 	OUTPUT_FILE "${dir}/rpmbuild.log" ERROR_FILE "${dir}/rpmbuild.log"
 	RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -56,7 +51,7 @@ if(NOT status EQUAL 0)
 		math(EXPR from "${length} - 20000")
 		string(SUBSTRING "${log}" ${from} -1 log)
 	endif()
-	message(FATAL_ERROR "rpmbuild -ba ${recipe} failed (${dir}/rpmbuild.log):\n${log}")
+	message(FATAL_ERROR "rpmbuild -ta ${release} failed (${dir}/rpmbuild.log):\n${log}")
 endif()
 
 file(GLOB srpms "${dir}/top/SRPMS/*.rpm")
@@ -74,7 +69,7 @@ foreach(set IN LISTS sets)
 		message(FATAL_ERROR "not one package but ${count}: ${${set}}")
 	endif()
 endforeach()
-file(COPY ${rpms} DESTINATION "${SCRATCH}")
+file(COPY ${rpms} ${srpms} DESTINATION "${SCRATCH}")
 get_filename_component(srpm "${srpms}" NAME)
 
 # What each RPM holds and says, in rpm's words; rpm's build-id links are
