@@ -71,10 +71,22 @@ int main()
 }
 ]] ZQ_COMPILER_LEAVES_FORTIFY)
 	unset(CMAKE_REQUIRED_FLAGS)
-	if(ZQ_COMPILER_LEAVES_FORTIFY AND
+	set(zq_fortify $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
+	if(NOT zq_multi_config AND zq_config STREQUAL "")
+		# No build type, as with a distribution's own flags: the last -O
+		# of those says whether the build optimises.
+		string(REGEX MATCHALL " -O[^ ]*" zq_levels " ${CMAKE_CXX_FLAGS}")
+		set(zq_fortify)
+		if(zq_levels)
+			list(POP_BACK zq_levels zq_level)
+			if(NOT zq_level MATCHES "^ -O0?$")
+				set(zq_fortify -D_FORTIFY_SOURCE=3)
+			endif()
+		endif()
+	endif()
+	if(ZQ_COMPILER_LEAVES_FORTIFY AND zq_fortify AND
 			NOT "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}" MATCHES "_FORTIFY_SOURCE")
-		list(APPEND zq_hardening_compile
-			$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
+		list(APPEND zq_hardening_compile ${zq_fortify})
 	endif()
 	target_compile_options(zq_hardening INTERFACE ${zq_hardening_compile})
 	target_link_options(zq_hardening INTERFACE ${zq_hardening_link})
