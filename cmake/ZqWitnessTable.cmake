@@ -116,7 +116,10 @@ if(zq_said_cannot)
 	message(FATAL_ERROR "The witnesses ${zq_said_cannot} say that this "
 		"toolchain (${zq_toolchain_key}) cannot, where it can: a witness "
 		"is at fault (cmake/ZqWitnesses.cmake)")
-elseif(ZQ_KNOWN_TOOLCHAIN AND NOT zq_known_toolchain)
+elseif(NOT ZQ_KNOWN_TOOLCHAIN)
+	message(STATUS "The witnesses are not held to the table (ZQ_KNOWN_TOOLCHAIN "
+		"is OFF): Witnesses.SayYesWhereTheTableSays is left out")
+elseif(NOT zq_known_toolchain)
 	message(FATAL_ERROR "ZQ_KNOWN_TOOLCHAIN: ${zq_toolchain_key} (version "
 		"${zq_major}) is not in cmake/ZqWitnessTable.cmake; add what its "
 		"witnesses must say")

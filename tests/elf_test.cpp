@@ -448,8 +448,6 @@ std::vector<Witness> given_witnesses()
 // programs.  The compile witnesses are held to it at configuration.
 TEST(Witnesses, SayYesWhereTheTableSays)
 {
-	if (!build::known_toolchain)
-		GTEST_SKIP() << "the toolchain is not in the witness table";
 	for (auto const &witness : witnesses) {
 		if (is_named(witness.name, build::expected_witnesses)) {
 			EXPECT_TRUE(gives(witness))

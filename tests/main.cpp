@@ -19,9 +19,15 @@ bool has_name(char const *path, char const *name)
 	return std::strcmp(slash == nullptr ? path : slash + 1, name) == 0;
 }
 
-// Whether the test comes from a file that does not apply to the build.
+// Whether the test, or the file it comes from, does not apply to the
+// build.
 bool left_out(testing::TestInfo const &test)
 {
+	// Only CI's presets judge the witness table (ZQ_KNOWN_TOOLCHAIN).
+	if (!build::known_toolchain &&
+	    std::strcmp(test.test_suite_name(), "Witnesses") == 0 &&
+	    std::strcmp(test.name(), "SayYesWhereTheTableSays") == 0)
+		return true;
 	struct Applies {
 		char const *file;
 		bool applies;
