@@ -13,13 +13,17 @@ runs_on() {
 
 # Prints the verdict on a lane from its workflow's exit status and its
 # log: passed only where the workflow succeeded and its tests, one or
-# more, all passed, whatever noTestsAction said.
+# more, all passed, whatever noTestsAction said, and none was skipped:
+# CI's machines have every tool, so a test that could not be tried there
+# is a fault, such as a package missing from the README's list.
 verdict() {
 	local status=$1 log=$2
 	if ((status != 0)); then
 		echo FAILED
 	elif ! grep -Eq '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$log"; then
 		echo untested
+	elif grep -Eq '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log"; then
+		echo skipped
 	else
 		echo passed
 	fi
