@@ -30,6 +30,11 @@ set(day "2100-01-01T00:00:00")
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 set(contact "zq package test <package-test@zq.invalid>")
 
+# Every package holds the licence, whether the install puts it or not.
+if(NOT "${DOCDIR}/LICENSE" IN_LIST FILES)
+	list(APPEND FILES "${DOCDIR}/LICENSE")
+endif()
+
 # The paths as the packages hold them: relative to the prefix.
 foreach(dir IN ITEMS FILES BINDIR MANDIR DOCDIR)
 	set(${dir}_relative)

@@ -6,6 +6,16 @@
 # CPACK_ZQ_RPM_LICENSEDIR, as rpm's %license puts it.  rpmbuild takes each
 # file's time as it finds it, so an RPM's files are dated
 # SOURCE_DATE_EPOCH here.  Other packages keep the files as installed.
+# Every package holds the licence, from the tree where the install left
+# it out (ZQ_INSTALL_LICENSE).
+
+set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
+set(doc "${root}/${CPACK_ZQ_DOCDIR}")
+if(NOT EXISTS "${doc}/LICENSE")
+	file(MAKE_DIRECTORY "${doc}")
+	file(COPY "${CPACK_RESOURCE_FILE_LICENSE}" DESTINATION "${doc}"
+		FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endif()
 
 if(NOT CPACK_GENERATOR MATCHES "^(DEB|RPM)$")
 	return()
@@ -13,9 +23,6 @@ endif()
 if(NOT CPACK_ZQ_GZIP)
 	message(FATAL_ERROR "gzip is needed to make the ${CPACK_GENERATOR} package")
 endif()
-
-set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
-set(doc "${root}/${CPACK_ZQ_DOCDIR}")
 
 # -n: no name or time in the header, so the bytes depend on the text
 # alone; the mode is the installed file's, whatever the umask.
