@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: ISC
 # The RPM recipe, zq.spec, at the top of the source release:
 # the packages' one statement of their summary, their description and
-# RPM's changelog, read here for CPack.  The RPMs' file list comes from what
-# the build installs: zq_rpm_files() gives it for CPack's RPM, and the
-# recipe's own, rpm-files in the build folder, is written here.  Takes the
+# RPM's changelog, read here for CPack.  CPack's RPM takes its file list
+# from what the build installs, zq_rpm_files(); the spec file's own, which
+# the rpm_recipe test holds to it, is written there.  Takes the
 # GNUInstallDirs dirs and ZQ_INSTALLED_FILES from ZqInstall.cmake; sets
 # zq_rpm_summary, zq_rpm_license, zq_rpm_release, zq_rpm_description and
 # zq_rpm_changelog.
@@ -66,8 +66,3 @@ function(zq_rpm_files var prefix pages)
 	set(${var} "${entries}" PARENT_SCOPE)
 endfunction()
 
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-	zq_rpm_files(zq_recipe_files "${CMAKE_INSTALL_PREFIX}" "*")
-	list(JOIN zq_recipe_files "\n" zq_recipe_files)
-	file(WRITE "${PROJECT_BINARY_DIR}/rpm-files" "${zq_recipe_files}\n")
-endif()
