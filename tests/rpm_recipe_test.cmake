@@ -7,8 +7,9 @@
 # modes and owners, rpm's own build-id links aside, and have its name,
 # version, release, licence, summary, description and changelog; both
 # must name the source RPM that was made.  Where rpm makes debug packages,
-# the sources must be in one of their own.  The RPM and the source RPM are
-# left in SCRATCH for rpmlint.  Takes DIST and DIST_SCRIPT, NAME (the
+# the sources must be in one of their own.  Built again under openSUSE's
+# docdir, it must hold the same files but for that.  The RPM and the
+# source RPM are left in SCRATCH for rpmlint.  Takes DIST and DIST_SCRIPT, NAME (the
 # release's), SCRATCH, RPMBUILD, RPM and CPACK_PACKAGES.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
@@ -26,7 +27,7 @@ execute_process(COMMAND ${DIST} -DOUTPUT=${release} -P ${DIST_SCRIPT}
 # only debug information (find-debuginfo wants elfutils' eu-strip for the
 # rest, Debian 12's makes no debug package) and, on Debian 12, runs
 # brp-compress, a bash script, with sh, which leaves the pages as they are.
-set(defines --define "_topdir ${dir}/top" --define "_tmppath ${dir}"
+set(defines --define "_tmppath ${dir}"
 	--define "_debugsource_packages 1")
 execute_process(COMMAND "${RPM}" --eval "%{?__arch_install_post}"
 	OUTPUT_VARIABLE arch_post OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -39,20 +40,26 @@ set(env GIT_CEILING_DIRECTORIES=${dir})
 if(NOT "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" STREQUAL "")
 	list(APPEND env RPM_BUILD_NCPUS=$ENV{CMAKE_BUILD_PARALLEL_LEVEL})
 endif()
-execute_process(
-	COMMAND "${CMAKE_COMMAND}" -E env ${env}
-		"${RPMBUILD}" -ta --nodeps ${defines} "${release}"
-	OUTPUT_FILE "${dir}/rpmbuild.log" ERROR_FILE "${dir}/rpmbuild.log"
-	RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-	file(READ "${dir}/rpmbuild.log" log)
-	string(LENGTH "${log}" length)
-	if(length GREATER 20000)
-		math(EXPR from "${length} - 20000")
-		string(SUBSTRING "${log}" ${from} -1 log)
+# rpmbuild -ta on the release, in folder `top`, with the options that
+# follow.
+function(rpmbuild top)
+	execute_process(
+		COMMAND "${CMAKE_COMMAND}" -E env ${env}
+			"${RPMBUILD}" -ta --nodeps ${defines} --define "_topdir ${top}" ${ARGN}
+			"${release}"
+		OUTPUT_FILE "${top}.log" ERROR_FILE "${top}.log"
+		RESULT_VARIABLE status)
+	if(NOT status EQUAL 0)
+		file(READ "${top}.log" log)
+		string(LENGTH "${log}" length)
+		if(length GREATER 20000)
+			math(EXPR from "${length} - 20000")
+			string(SUBSTRING "${log}" ${from} -1 log)
+		endif()
+		message(FATAL_ERROR "rpmbuild -ta ${ARGN} ${release} failed (${top}.log):\n${log}")
 	endif()
-	message(FATAL_ERROR "rpmbuild -ta ${release} failed (${dir}/rpmbuild.log):\n${log}")
-endif()
+endfunction()
+rpmbuild("${dir}/top")
 
 file(GLOB srpms "${dir}/top/SRPMS/*.rpm")
 file(GLOB_RECURSE rpms "${dir}/top/RPMS/${NAME}-*.rpm")
@@ -93,6 +100,23 @@ if(NOT rpms_says STREQUAL cpack_rpms_says)
 	message(FATAL_ERROR "The recipe's RPM holds and says:\n${rpms_says}\n"
 		"CPack's:\n${cpack_rpms_says}")
 endif()
+# openSUSE keeps the docs in a folder of its own: the RPM's docs go there,
+# all else as before.  The suite has run once above.
+set(suse_docs /usr/share/doc/packages)
+rpmbuild("${dir}/suse" --nocheck --define "_defaultdocdir ${suse_docs}")
+file(GLOB_RECURSE suse "${dir}/suse/RPMS/${NAME}-*.rpm")
+foreach(package IN ITEMS rpms suse)
+	execute_process(COMMAND "${RPM}" -qpl ${${package}}
+		COMMAND grep -v "^/usr/lib/.build-id"
+		OUTPUT_VARIABLE ${package}_files COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+execute_process(COMMAND "${RPM}" --eval "%{_defaultdocdir}"
+	OUTPUT_VARIABLE docs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "${suse_docs}/" "${docs}/" moved "${suse_files}")
+if(NOT moved STREQUAL rpms_files OR NOT suse_files MATCHES "${suse_docs}/")
+	message(FATAL_ERROR "Under openSUSE's docdir the RPM holds:\n${suse_files}\nnot:\n${rpms_files}")
+endif()
+
 if(NOT dir STREQUAL "${SCRATCH}/build")
 	file(REMOVE_RECURSE "${dir}")
 endif()
