@@ -25,6 +25,16 @@ if(ZQ_HARDENING)
 	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
 		list(APPEND zq_wanted_compile -fcf-protection=full)
 	endif()
+	# A choice of the user's or the distribution's flags comes first: a
+	# flag of the same kind after them would undo it.
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_config)
+	set(zq_given " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}")
+	foreach(zq_kind IN ITEMS stack-protector stack-clash-protection cf-protection)
+		if(zq_given MATCHES " -f(no-)?${zq_kind}")
+			list(FILTER zq_wanted_compile EXCLUDE REGEX "^-f${zq_kind}")
+			message(STATUS "The flags given choose -f${zq_kind}: it is kept as they have it")
+		endif()
+	endforeach()
 	set(zq_wanted_link)
 	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
 		set(zq_wanted_link LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
@@ -58,7 +68,6 @@ if(ZQ_HARDENING)
 	# Fortification works only when optimising.  A level that the user
 	# or a distribution chose, in the flags or as the compiler's own
 	# default, is kept.
-	string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_config)
 	set(CMAKE_REQUIRED_FLAGS -O2)
 	set(CMAKE_REQUIRED_QUIET ON)
 	check_cxx_source_compiles([[
