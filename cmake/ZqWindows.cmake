@@ -16,6 +16,8 @@ include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 
+# Quiet: a "Failed" on every other system's configure reads as a fault.
+set(CMAKE_REQUIRED_QUIET ON)
 check_cxx_source_compiles([[
 #if !defined(_WIN32) || defined(__CYGWIN__)
 #error not a native Windows C runtime
@@ -25,6 +27,10 @@ int main()
 	return 0;
 }
 ]] ZQ_NATIVE_WINDOWS)
+unset(CMAKE_REQUIRED_QUIET)
+if(ZQ_NATIVE_WINDOWS)
+	message(STATUS "A native Windows C runtime: write() comes from wincompat/")
+endif()
 
 # Sets `var` to the DLLs other than KERNEL32.dll and the C runtime's that
 # a program with a guarded frame imports, compiled with `compile` and
