@@ -540,6 +540,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, Guarded,
                                  has_guarded_frame)),
                          Named());
 
+bool has_no_guarded_frame(Program const &program)
+{
+	return !program.guarded_frame;
+}
+
+// And the other way: a program whose data is all static has no frame to
+// guard, and calls no guard failure routine where the toolchain guards.
+class Unguarded : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Unguarded);
+
+TEST_P(Unguarded, CallsNoGuard)
+{
+	Names const undefined = undefined_symbols(
+	        list(build::nm, {"-P", "-u", GetParam().object}));
+	ASSERT_EQ(undefined.error, "");
+	for (auto const &name : undefined.names)
+		EXPECT_FALSE(is_named(name, build::guard_calls))
+		        << name << ": a frame holds an array, or a local "
+		        << "whose address is taken, which its data should not";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Unguarded,
+                         testing::ValuesIn(programs_where(
+                                 build::hardened &&build::toolchain_guards &&
+                                         !build::sanitized,
+                                 has_no_guarded_frame)),
+                         Named());
+
 // Where the compiler marks its probe's code for IBT and SHSTK, the
 // programs' own objects are marked, and their functions start with an
 // end-branch.
