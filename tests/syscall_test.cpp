@@ -53,6 +53,29 @@ TEST(CallNames, OnlyCallsOnDescriptor1Count)
 		EXPECT_FALSE(touches_stdout(call)) << call;
 }
 
+// Whether a call reads standard input, which neither program does.
+bool reads_stdin(std::string const &call)
+{
+	for (char const *name :
+	     {"read", "readv", "pread64", "preadv", "preadv2"})
+		if (starts_with(call, std::string(name) + "(0,"))
+			return true;
+	return false;
+}
+
+TEST(CallNames, EachReadOfDescriptor0ReadsStandardInput)
+{
+	for (char const *call :
+	     {"read(0, \"\", 1)", "readv(0, [{iov_base=\"\", iov_len=1}], 1)",
+	      "pread64(0, \"\", 1, 0)", "preadv(0, [], 0, 0)",
+	      "preadv2(0, [], 0, 0, 0)"})
+		EXPECT_TRUE(reads_stdin(call)) << call;
+	for (char const *call : {"read(3, \"\\x7f\", 832)", "read(10, \"\", 1)",
+	                         "pread64(3, \"\", 1, 0)", "write(0, \"\", 1)",
+	                         "readlink(\"/proc/self/exe\", \"\", 1)"})
+		EXPECT_FALSE(reads_stdin(call)) << call;
+}
+
 // Under qemu-user a second thread's line may split a call in two.
 TEST(StraceLog, JoinsSplitCallsAndFailsOnTheUnknown)
 {
@@ -133,10 +156,8 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 		}
 	EXPECT_EQ(t.outcome.out, output == Output::pipe ? program.bytes() : "");
 	EXPECT_EQ(t.outcome.exit_status, 0);
-	for (char const *read :
-	     {"read(0,", "readv(0,", "pread64(0,", "preadv(0,", "preadv2(0,"})
-		for (auto const &call : t.calls.names)
-			EXPECT_FALSE(starts_with(call, read)) << call;
+	for (auto const &call : t.calls.names)
+		EXPECT_FALSE(reads_stdin(call)) << call;
 }
 
 // A failed write is not retried and does not stop the later ones.
