@@ -236,6 +236,25 @@ function(check_libc_depends package)
 	endif()
 endfunction()
 
+# A DEB whose programs load no library, static ones, depends on no
+# package, as the programs themselves say.
+function(check_static_depends package)
+	foreach(program IN LISTS PROGRAMS)
+		execute_process(COMMAND "${READELF}" -d --wide "${program}"
+			OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+		if(dynamic MATCHES "\\(NEEDED\\)")
+			return()
+		endif()
+	endforeach()
+	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Depends
+		OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE
+		COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT depends STREQUAL "")
+		message(FATAL_ERROR "${package}: Depends: ${depends}, though its "
+			"programs load no library")
+	endif()
+endfunction()
+
 # The names Debian and RPM give the declared machine, by the first word of
 # its triple ("armhf" for ARM's hard-float ABI): apart from the packaging's
 # own choice, which reads the toolchain's multiarch triple or the host.
@@ -400,6 +419,7 @@ foreach(package IN LISTS packages)
 		if(SHLIBDEPS AND COMPILER)
 			check_libc_depends("${package}")
 		endif()
+		check_static_depends("${package}")
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.  Licences go
 		# where rpm's own %license puts them.
