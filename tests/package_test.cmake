@@ -236,6 +236,32 @@ function(check_libc_depends package)
 	endif()
 endfunction()
 
+# The programs in `package`, whose tar is read with the options that
+# follow, are stripped as dh_strip strips: no symbol table, no debug
+# information, and none of the compiler's .comment (PACKAGING.md).
+function(check_stripped package)
+	if(NOT READELF)
+		return()
+	endif()
+	set(into "${SCRATCH}/contents/${package}")
+	file(MAKE_DIRECTORY "${into}")
+	execute_process(COMMAND "${TAR}" -x -C "${into}" ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
+	file(GLOB_RECURSE programs "${into}/*/${BINDIR_relative}/*")
+	if(NOT programs)
+		message(FATAL_ERROR "${package}: no program found under ${BINDIR_relative}")
+	endif()
+	foreach(program IN LISTS programs)
+		execute_process(COMMAND "${READELF}" -S --wide "${program}"
+			OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
+		if(NOT sections MATCHES "\\.text")
+			message(FATAL_ERROR "${package}: readelf shows no sections of ${program}")
+		endif()
+		if(sections MATCHES " (\\.symtab|\\.comment|\\.debug_[a-z]+) ")
+			message(FATAL_ERROR "${package}: ${program} keeps ${CMAKE_MATCH_1}: not stripped")
+		endif()
+	endforeach()
+endfunction()
+
 # A DEB whose programs load no library, static ones, depends on no
 # package, as the programs themselves say.
 function(check_static_depends package)
@@ -386,6 +412,7 @@ foreach(package IN LISTS packages)
 			COMMAND sed -E "${tar_form}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
+		check_stripped("${name}" -z -f "${package}")
 	elseif(name MATCHES "\\.deb$")
 		distribution_form(expected "./usr/" ON "")
 		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
@@ -393,6 +420,9 @@ foreach(package IN LISTS packages)
 			COMMAND sed -E "${tar_form}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
+		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
+			OUTPUT_FILE "${SCRATCH}/${name}.tar" COMMAND_ERROR_IS_FATAL ANY)
+		check_stripped("${name}" -f "${SCRATCH}/${name}.tar")
 		check_installed_size("${package}" "${name}")
 		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Architecture
 			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE
