@@ -508,6 +508,15 @@ foreach(package IN LISTS packages)
 			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})([0-9]{2}) (.*)$/\\1 - \\2-\\3-\\4T\\5:\\6:\\7 \\8/p"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
+		# Nor does an extra field say who made it or when: the packer's
+		# uid and gid, or Unix times beside the entry's own.
+		execute_process(COMMAND "${ZIPINFO}" -v "${package}"
+			OUTPUT_VARIABLE verbose COMMAND_ERROR_IS_FATAL ANY)
+		string(REGEX MATCHALL "length of extra field: +[0-9]+ bytes" fields "${verbose}")
+		list(FILTER fields EXCLUDE REGEX " 0 bytes$")
+		if(NOT verbose MATCHES "length of extra field: +0 bytes" OR fields)
+			message(FATAL_ERROR "${name}: an entry has extra fields (zip without -X?):\n${verbose}")
+		endif()
 	endif()
 endforeach()
 
