@@ -19,7 +19,7 @@
 # BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES,
 # PREFIX, DECLARED_TARGET, the full BINDIR, MANDIR and DOCDIR, TAR,
 # DPKG_DEB, RPM and ZIPINFO for reading the packages, and SHLIBDEPS,
-# COMPILER, PROGRAMS and READELF.
+# COMPILER, PROGRAMS, READELF and OBJDUMP.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
@@ -517,6 +517,29 @@ foreach(package IN LISTS packages)
 		if(NOT verbose MATCHES "length of extra field: +0 bytes" OR fields)
 			message(FATAL_ERROR "${name}: an entry has extra fields (zip without -X?):\n${verbose}")
 		endif()
+		# Its programs bear the link time that the build's own bear, which
+		# the suite holds to none: the strip that packing does would
+		# stamp them with the clock.
+		set(into "${SCRATCH}/contents/${name}")
+		file(MAKE_DIRECTORY "${into}")
+		execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${package}"
+			WORKING_DIRECTORY "${into}" COMMAND_ERROR_IS_FATAL ANY)
+		foreach(program IN LISTS PROGRAMS)
+			get_filename_component(exe "${program}" NAME)
+			set(stamps)
+			foreach(file IN ITEMS "${program}" "${into}/${top}/${BINDIR_relative}/${exe}")
+				execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${OBJDUMP}" -p "${file}"
+					COMMAND grep "^Time/Date"
+					OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE
+					COMMAND_ERROR_IS_FATAL ANY)
+				list(APPEND stamps "${stamp}")
+			endforeach()
+			list(GET stamps 0 built)
+			list(GET stamps 1 packed)
+			if(NOT packed STREQUAL built)
+				message(FATAL_ERROR "${name}: ${exe} bears ${packed}, where the build's bears ${built}")
+			endif()
+		endforeach()
 	endif()
 endforeach()
 
