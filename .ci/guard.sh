@@ -17,7 +17,7 @@
 #             child finds them, in order, one a line, in $ZQ_SCRATCH
 
 # The start time of process PID, which a later process of the same PID
-# does not share; fails where there is none.
+# does not share; fails where there is none, or only its zombie.
 guard_started() {
 	local stat
 	{ stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
@@ -25,6 +25,7 @@ guard_started() {
 	stat=${stat##*) }
 	# shellcheck disable=SC2086 # the fields are words
 	set -- $stat
+	[[ $1 != Z ]] || return 1
 	echo "${20}"
 }
 
@@ -98,7 +99,7 @@ guard_leftovers() {
 }
 
 guard() {
-	local templates=() folders=() folder mark status=0 child
+	local templates=() folders=() template folder mark status=0 child
 	while [[ $1 != -- ]]; do
 		templates+=("$1")
 		shift
@@ -108,13 +109,6 @@ guard() {
 	[[ ${ZQ_GUARD:-} == "$PPID" ]] && return 0
 
 	mark=zq-$$-$(guard_started $$)
-	guard_leftovers "${templates[@]}"
-	for folder in "${templates[@]}"; do
-		mkdir -p "$(dirname "$folder")"
-		folder=$(mktemp -d "$folder")
-		echo "$$ $(guard_started $$) $mark" >"$folder/.zq-run"
-		folders+=("$folder")
-	done
 	guard_end() {
 		status=$1
 		# Once: a second Ctrl-C, or a closed terminal and the failed
@@ -124,9 +118,25 @@ guard() {
 		guard_clear "$mark" "${folders[@]}"
 		exit "$status"
 	}
+	# Before anything is made: a signal then still removes it.
 	trap 'guard_end 130' INT
 	trap 'guard_end 143' TERM
 	trap 'guard_end 129' HUP
+	guard_leftovers "${templates[@]}"
+	# Each folder is named in the list before it is made, so that a
+	# signal between the two leaves none behind.
+	for template in "${templates[@]}"; do
+		mkdir -p "$(dirname "$template")"
+		until
+			folder=$(mktemp -u "$template")
+			folders+=("$folder")
+			mkdir -m 700 "$folder" 2>/dev/null
+		do
+			[[ -e $folder ]] || { echo "== cannot make $folder" >&2; guard_end 1; }
+			unset 'folders[-1]'
+		done
+		echo "$$ $(guard_started $$) $mark" >"$folder/.zq-run"
+	done
 	ZQ_GUARD=$$ ZQ_MARKS=${ZQ_MARKS:-}:$mark \
 		ZQ_SCRATCH=$(printf '%s\n' "${folders[@]}") bash "$@" &
 	child=$!
