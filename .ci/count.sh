@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: ISC
 # CI's count, sourced by .ci/run and held to made-up outcomes by
-# .ci/selftest: what a lane's run says, and the table that fails the run.
+# .ci/selftest: what a lane's run says, the checks run apart, and the
+# table that fails the run.
 
 # Whether a lane naming the releases after the first runs on the first:
 # one that names none runs on every release.
@@ -57,4 +58,52 @@ summary() {
 		echo "== $failed test presets did not pass" >&2
 		return 1
 	fi
+}
+
+# Runs the command that follows NAME in the background, logged apart in
+# $scratch/NAME.log; apart_wait waits for each so started, shows its log
+# once it ends, and fails if one failed.
+apart_pids=()
+apart_names=()
+apart() {
+	local name=$1
+	shift
+	apart_names+=("$name")
+	# shellcheck disable=SC2154 # the sourcing script's scratch folder
+	"$@" >"$scratch/$name.log" 2>&1 &
+	apart_pids+=($!)
+}
+apart_wait() {
+	local i failed=0
+	local status
+	for i in "${!apart_pids[@]}"; do
+		status=0
+		wait "${apart_pids[$i]}" || status=$?
+		if ((status == 0)); then
+			echo "== ${apart_names[$i]}: passed"
+			cat "$scratch/${apart_names[$i]}.log"
+		else
+			cat "$scratch/${apart_names[$i]}.log"
+			echo "== ${apart_names[$i]}: FAILED with status $status" >&2
+			failed=1
+		fi
+	done
+	apart_pids=()
+	apart_names=()
+	return $failed
+}
+
+# The run's verdict: the table of the lanes on stdin, as for summary,
+# and the other release's run, whose exit status is OTHER.
+#
+# usage: verdict_of_run OTHER RESULTS RELEASE...
+verdict_of_run() {
+	local other=$1 status=0
+	shift
+	summary "$@" || status=$?
+	if ((other != 0)); then
+		echo "== the other release's run failed, with status $other" >&2
+		status=1
+	fi
+	return $status
 }
