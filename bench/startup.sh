@@ -49,6 +49,24 @@ wall_time() {
 # The empty program that a program is judged against: linked alike.
 declare -A alike=([sign_marks]=zq_empty_guarded [greeting]=zq_empty)
 
+# Alike as the programs themselves show it: each and its empty program
+# both call the stack protector's failure routine, or neither does.
+guarded() {
+	nm "$1" | grep -q '__stack_chk_fail'
+}
+for link in dynamic static; do
+	for program in sign_marks greeting; do
+		empty=${alike[$program]}
+		a=no b=no
+		guarded "$work/$link/$program/$program" && a=yes
+		guarded "$work/$link/bench/$empty" && b=yes
+		[[ $a == "$b" ]] || {
+			echo "startup.sh: $empty is no reference for $program ($link): __stack_chk_fail in $program: $a, in $empty: $b" >&2
+			exit 1
+		}
+	done
+done
+
 row() {
 	printf '%-18s  %-7s  %12s  %7s  %7s  %7s  %s\n' "$@"
 }
