@@ -236,7 +236,7 @@ function(check_libc_depends package)
 	endif()
 endfunction()
 
-# The programs in `package`, whose tar is read with the options that
+# The ELF programs in `package`, whose tar is read with the options that
 # follow, are stripped as dh_strip strips: no symbol table, no debug
 # information, and none of the compiler's .comment (PACKAGING.md).
 function(check_stripped package)
@@ -251,6 +251,11 @@ function(check_stripped package)
 		message(FATAL_ERROR "${package}: no program found under ${BINDIR_relative}")
 	endif()
 	foreach(program IN LISTS programs)
+		# WebAssembly's modules have no such sections to strip.
+		file(READ "${program}" magic LIMIT 4 HEX)
+		if(NOT magic STREQUAL "7f454c46")
+			continue()
+		endif()
 		execute_process(COMMAND "${READELF}" -S --wide "${program}"
 			OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT sections MATCHES "\\.text")
