@@ -8,8 +8,10 @@
 #include "programs.h"
 #include "run.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -56,11 +58,12 @@ TEST(CallNames, OnlyCallsOnDescriptor1Count)
 // Whether a call reads standard input, which neither program does.
 bool reads_stdin(std::string const &call)
 {
-	for (char const *name :
-	     {"read", "readv", "pread64", "preadv", "preadv2"})
-		if (starts_with(call, std::string(name) + "(0,"))
-			return true;
-	return false;
+	static char const *const names[] = {"read", "readv", "pread64",
+	                                    "preadv", "preadv2"};
+	return std::any_of(
+	        std::begin(names), std::end(names), [&call](char const *name) {
+		        return starts_with(call, std::string(name) + "(0,");
+	        });
 }
 
 TEST(CallNames, EachReadOfDescriptor0ReadsStandardInput)
