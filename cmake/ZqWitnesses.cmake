@@ -2,10 +2,13 @@
 # What the toolchain itself can give, asked with none of the build's
 # options, so that the tests hold the programs to it and not to the
 # build's own choices: a fault in the hardening code cannot reach these.
-# Each witness is a probe built with one property asked for, and says yes
-# only where the probe's own bytes show that property: a compiler that
-# takes a flag quietly and does nothing with it (GCC's stack protector for
-# hppa) gives nothing.
+# Each witness is a probe built with one property asked for, after the
+# flags given (a distribution's, say) that the programs are built with
+# too, and says yes only where the probe's own bytes show that property:
+# a compiler that takes a flag quietly and does nothing with it (GCC's
+# stack protector for hppa) gives nothing.  A probe that was built but
+# cannot be read fails configuration: read as "cannot", it would excuse
+# the programs.
 #
 # Takes ZQ_STATIC.  Describes (cmake/ZqDescribe.cmake), for the tests to
 # inspect:
@@ -24,9 +27,9 @@
 #       into a checked call (__memcpy_chk) when optimising;
 #   toolchain_fortifies       whether it does so unasked, so that a
 #       build need not ask;
-#   toolchain_optimises       whether the build type's flags, as CMake's
-#       compiler modules and the toolchain file give them, fold a routine
-#       called once into its caller;
+#   toolchain_optimises       whether the flags given, with the build
+#       type's as CMake's compiler modules and the toolchain file give
+#       them, fold a routine called once into its caller;
 # and from what the headers say:
 #   toolchain_ucrt            whether its C runtime is Windows' UCRT, as
 #       MinGW-w64's headers say (_UCRT), not msvcrt.dll;
@@ -38,6 +41,7 @@
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqProbeSources.cmake)
 
 set(zq_probe_dir "${PROJECT_BINARY_DIR}/CMakeFiles/zq_toolchain")
@@ -58,6 +62,7 @@ endforeach()
 # Describes toolchain_<name>_program: a program built with `compile` and
 # linked with `link`, or nothing where that fails.
 function(zq_probe_program name compile link)
+	set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
 	set(program "${zq_probe_dir}/${name}-program")
 	try_compile(linked "${zq_probe_dir}/${name}" SOURCES "${zq_guarded_source}"
 		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${link}
@@ -80,35 +85,65 @@ foreach(probe IN ITEMS relro=-Wl,-z,relro now=-Wl,-z,relro,-z,now
 endforeach()
 zq_probe_program(cet -fcf-protection=full "-fcf-protection=full;${zq_probe_static}")
 
+# An object compiled for link-time optimisation holds the compiler's IR,
+# which nm reads through the LTO plugin without the calls that only code
+# generation makes, and which holds no code at all where it is slim:
+# -fno-lto, after the flags given, has the probe compiled to code, as an
+# LTO link would compile it.  Debug information, which changes no code,
+# names the flags, and objdump names addresses after its labels: -g0, so
+# that two forms of a probe differ only in their code.
+zq_accepted_flags(zq_probe_code COMPILE -fno-lto -g0)
+
 # Sets `var` to the object (in an archive) that `source` compiles to with
-# the remaining arguments, or to nothing where it does not compile.  Each
-# is alone in a folder named `name`, as `object`, so that two listings of
-# objects differ only where the objects do.
+# the flags given and then the remaining arguments, or to nothing where it
+# does not compile; an object that objdump cannot read fails
+# configuration.  Each is alone in a folder named `name`, as `object`, so
+# that two listings of objects differ only where the objects do.
 function(zq_probe_object var name source)
 	set(dir "${zq_probe_dir}/${name}")
 	set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+	set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
 	try_compile(built "${dir}/build" SOURCES "${source}"
-		COMPILE_DEFINITIONS ${ARGN} COPY_FILE "${dir}/object")
+		COMPILE_DEFINITIONS ${ARGN} ${zq_probe_code} COPY_FILE "${dir}/object"
+		OUTPUT_VARIABLE output)
+	set(zq_probe_output "${output}" PARENT_SCOPE)
 	set(object)
 	if(built)
 		set(object "${dir}/object")
+		zq_listing(sections "${object}" OBJDUMP -h)
+		set(why)
+		if(sections MATCHES "[.]gnu[.]lto_")
+			set(why "it holds the compiler's IR for link-time optimisation")
+		elseif(NOT sections MATCHES "Sections:")
+			set(why "objdump -h shows no sections in it")
+		endif()
+		if(why)
+			message(FATAL_ERROR "The probe ${source}, compiled with the "
+				"flags given (${CMAKE_CXX_FLAGS}) and ${ARGN} "
+				"${zq_probe_code}, cannot be read: ${why} (${object})")
+		endif()
 	endif()
 	set(${var} "${object}" PARENT_SCOPE)
 endfunction()
 
 # Sets `var` to what `tool` (the toolchain's NM, OBJDUMP or READELF) says
 # of `object` with the remaining arguments, or to nothing where there is
-# no object or the tool fails.
+# no object.  A tool that fails on an object fails configuration.
 function(zq_listing var object tool)
 	set(listing)
 	if(object)
 		get_filename_component(dir "${object}" DIRECTORY)
 		get_filename_component(file "${object}" NAME)
+		if(NOT CMAKE_${tool})
+			message(FATAL_ERROR "The toolchain has no ${tool} (CMAKE_${tool}) "
+				"to read the probe ${object}")
+		endif()
 		execute_process(COMMAND "${CMAKE_${tool}}" ${ARGN} "${file}"
 			WORKING_DIRECTORY "${dir}" OUTPUT_VARIABLE listing
-			RESULT_VARIABLE failed ERROR_QUIET)
+			RESULT_VARIABLE failed ERROR_VARIABLE error)
 		if(failed)
-			set(listing)
+			message(FATAL_ERROR "${CMAKE_${tool}} ${ARGN} could not read the "
+				"probe ${object}: ${error}")
 		endif()
 	endif()
 	set(${var} "${listing}" PARENT_SCOPE)
@@ -124,6 +159,18 @@ function(zq_calls var object)
 		set(found ON)
 	endif()
 	set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to the object that zq_probe_object() makes, where one that is
+# not made fails configuration: a probe that asks for nothing that a
+# toolchain may lack builds wherever the flags given build anything.
+function(zq_control_object var name source)
+	zq_probe_object(object ${name} "${source}" ${ARGN})
+	if(NOT object)
+		message(FATAL_ERROR "The probe ${source} did not compile with the "
+			"flags given (${CMAKE_CXX_FLAGS}) and ${ARGN}:\n${zq_probe_output}")
+	endif()
+	set(${var} "${object}" PARENT_SCOPE)
 endfunction()
 
 zq_probe_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
@@ -168,20 +215,19 @@ zq_calls(zq_said "${zq_object}" __memcpy_chk)
 zq_describe(toolchain_fortifies bool zq_said)
 
 # The build type's flags before any cache entry or the project's code
-# can change them.
+# can change them, after the flags given, which alone may optimise.
 set(zq_said OFF)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_type)
 separate_arguments(zq_type_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_${zq_type}_INIT}")
-if(zq_type_flags)
-	zq_probe_object(zq_object optimised "${zq_probe_sources}/optimised.cpp" ${zq_type_flags})
-	zq_listing(zq_symbols "${zq_object}" NM)
-	if(NOT zq_symbols MATCHES "zq_optimised")
-		message(FATAL_ERROR "The optimisation probe, compiled with the "
-			"${CMAKE_BUILD_TYPE} flags (${zq_type_flags}), gave no symbols to read")
-	endif()
-	if(NOT zq_symbols MATCHES "zq_doubled")
-		set(zq_said ON)
-	endif()
+zq_control_object(zq_object optimised "${zq_probe_sources}/optimised.cpp" ${zq_type_flags})
+zq_listing(zq_symbols "${zq_object}" NM)
+if(NOT zq_symbols MATCHES "zq_optimised")
+	message(FATAL_ERROR "The optimisation probe, compiled with the flags "
+		"given (${CMAKE_CXX_FLAGS}) and the ${CMAKE_BUILD_TYPE} flags "
+		"(${zq_type_flags}), gave no symbols to read")
+endif()
+if(NOT zq_symbols MATCHES "zq_doubled")
+	set(zq_said ON)
 endif()
 zq_describe(toolchain_optimises bool zq_said)
 

@@ -1,13 +1,14 @@
 # SPDX-License-Identifier: ISC
 # Reads the programs' compile commands as a build log is read, for what
-# programs this small cannot show in their bytes: that a build type that
-# optimises compiles them optimised, and in a hardened build stack clash
-# protection (no large frame), fortification (no fortifiable call), and
-# control-flow marking where the start files drop it from the link.  Each
-# is expected where the toolchain itself gives it, as its probes showed;
-# fortification where it fortifies when asked (FORTIFY), and not unasked
-# (FORTIFIES).  Takes COMMANDS (compile_commands.json), SOURCES, HARDENED,
-# and the toolchain's OPTIMISES, STACK_CLASH, CET, FORTIFY and FORTIFIES.
+# programs this small cannot show in their bytes: that flags that
+# optimise (given, or the build type's) compile them optimised, and in a
+# hardened build stack clash protection (no large frame), fortification
+# (no fortifiable call), and control-flow marking where the start files
+# drop it from the link.  Each is expected where the toolchain itself
+# gives it, as its probes showed; fortification where it fortifies when
+# asked (FORTIFY), and not unasked (FORTIFIES).  Takes COMMANDS
+# (compile_commands.json), SOURCES, HARDENED, and the toolchain's
+# OPTIMISES, STACK_CLASH, CET, FORTIFY and FORTIFIES.
 cmake_minimum_required(VERSION 3.20)
 
 file(READ "${COMMANDS}" json)
@@ -68,7 +69,7 @@ foreach(source IN LISTS SOURCES)
 		list(APPEND faults "${source}: no -fcf-protection=full, last of its kind")
 	endif()
 	if(OPTIMISES AND NOT optimised)
-		list(APPEND faults "${source}: the build type optimises, but the command does not")
+		list(APPEND faults "${source}: the flags given and the build type optimise, but the command does not")
 	endif()
 	if(HARDENED AND optimised AND FORTIFY AND NOT FORTIFIES AND fortify LESS 2)
 		list(APPEND faults "${source}: optimised, but fortified at level ${fortify}, not 2 or more")
