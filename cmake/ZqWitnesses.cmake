@@ -18,8 +18,9 @@
 # and, from probe objects read with the toolchain's binutils:
 #   toolchain_guards          whether a guarded frame calls a guard
 #       failure routine (guard_calls) with -fstack-protector-strong;
-#   toolchain_stack_clash     whether -fstack-clash-protection changes
-#       the code of a frame larger than a page;
+#   toolchain_stack_clash     whether the code of a frame larger than a
+#       page differs with -fstack-clash-protection from that with
+#       -fno-stack-clash-protection;
 #   toolchain_cet             whether -fcf-protection=full puts an
 #       end-branch (end_branches) in the code and, in ELF objects, the
 #       IBT and SHSTK property (cet_features) in its note (x86 only);
@@ -177,13 +178,22 @@ zq_probe_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-stron
 zq_calls(zq_said "${zq_object}" ${zq_guard_calls})
 zq_describe(toolchain_guards bool zq_said)
 
+# Both forms ask, so that flags given that already choose stack clash
+# protection do not make the two alike.  A compiler that takes neither
+# flag cannot; one that takes only the first is not understood.
 set(zq_said OFF)
-zq_probe_object(zq_object large-frame "${zq_probe_sources}/large_frame.cpp" -O2)
-zq_listing(zq_plain "${zq_object}" OBJDUMP -d)
+zq_probe_object(zq_plain_object large-frame "${zq_probe_sources}/large_frame.cpp"
+	-O2 -fno-stack-clash-protection)
+set(zq_plain_output "${zq_probe_output}")
+zq_listing(zq_plain "${zq_plain_object}" OBJDUMP -d)
 zq_probe_object(zq_object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
 	-O2 -fstack-clash-protection)
 zq_listing(zq_probed "${zq_object}" OBJDUMP -d)
-if(zq_plain AND zq_probed AND NOT zq_plain STREQUAL zq_probed)
+if(zq_object AND NOT zq_plain_object)
+	message(FATAL_ERROR "The probe large_frame.cpp compiled with "
+		"-fstack-clash-protection but not with -fno-stack-clash-protection, "
+		"after the flags given (${CMAKE_CXX_FLAGS}):\n${zq_plain_output}")
+elseif(zq_object AND NOT zq_plain STREQUAL zq_probed)
 	set(zq_said ON)
 endif()
 zq_describe(toolchain_stack_clash bool zq_said)
