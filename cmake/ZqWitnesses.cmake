@@ -24,10 +24,10 @@
 #   toolchain_cet             whether -fcf-protection=full puts an
 #       end-branch (end_branches) in the code and, in ELF objects, the
 #       IBT and SHSTK property (cet_features) in its note (x86 only);
-#   toolchain_fortify         whether -D_FORTIFY_SOURCE=2 turns a copy
+#   toolchain_fortify         whether _FORTIFY_SOURCE at 2 turns a copy
 #       into a checked call (__memcpy_chk) when optimising;
-#   toolchain_fortifies       whether it does so unasked, so that a
-#       build need not ask;
+#   toolchain_fortifies       whether it does so with no _FORTIFY_SOURCE
+#       in the flags given, so that a build need not ask;
 #   toolchain_optimises       whether the flags given, with the build
 #       type's as CMake's compiler modules and the toolchain file give
 #       them, fold a routine called once into its caller;
@@ -217,11 +217,22 @@ endif()
 zq_describe(toolchain_cet bool zq_said)
 
 zq_probe_object(zq_object fortified "${zq_probe_sources}/fortified.cpp"
-	-O2 -D_FORTIFY_SOURCE=2)
+	-O2 -DZQ_FORTIFY=2)
 zq_calls(zq_said "${zq_object}" __memcpy_chk)
 zq_describe(toolchain_fortify bool zq_said)
-zq_probe_object(zq_object unasked "${zq_probe_sources}/fortified.cpp" -O2)
-zq_calls(zq_said "${zq_object}" __memcpy_chk)
+# Whether the compiler fortifies by itself: the flags given with every
+# word that names _FORTIFY_SOURCE taken out.
+function(zq_probe_unasked var)
+	string(TOUPPER "CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE}" type_flags)
+	foreach(flags IN ITEMS CMAKE_CXX_FLAGS ${type_flags})
+		string(REGEX REPLACE "(^| )(-[DU] +)?[^ ]*_FORTIFY_SOURCE[^ ]*" " "
+			${flags} " ${${flags}}")
+	endforeach()
+	zq_control_object(object unasked "${zq_probe_sources}/fortified.cpp" -O2)
+	zq_calls(said "${object}" __memcpy_chk)
+	set(${var} ${said} PARENT_SCOPE)
+endfunction()
+zq_probe_unasked(zq_said)
 zq_describe(toolchain_fortifies bool zq_said)
 
 # The build type's flags before any cache entry or the project's code
