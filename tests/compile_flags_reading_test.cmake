@@ -1,0 +1,54 @@
+# SPDX-License-Identifier: ISC
+# How compile_flags_test.cmake reads a command, held to what GCC makes of
+# it, on the spellings that distributions' flags use: each case is one
+# command, which must pass or fail naming the fault.  Takes SCRIPT (that
+# test) and SCRATCH, a folder of this test's own.
+cmake_minimum_required(VERSION 3.20)
+
+set(hardening "-fstack-clash-protection -fcf-protection")
+set(cases
+	# name | flags | the fault named, or nothing where it passes
+	"fedora|-O2 -flto=auto -ffat-lto-objects -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS ${hardening}|"
+	"opensuse|-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 ${hardening}|"
+	"define_apart|-O2 -D _FORTIFY_SOURCE=2 ${hardening}|"
+	# The preprocessor takes what -Wp and -Xpreprocessor pass after -D.
+	"wp_undoes_later_define|-O2 -Wp,-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 ${hardening}|fortified at level 0,"
+	"xpreprocessor_lowers|-O2 -Xpreprocessor -D_FORTIFY_SOURCE=1 -D_FORTIFY_SOURCE=3 ${hardening}|fortified at level 1,"
+	"undefined_apart|-O2 -D_FORTIFY_SOURCE=2 -U _FORTIFY_SOURCE ${hardening}|fortified at level 0,"
+	"clash_undone|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -fno-stack-clash-protection|no -fstack-clash-protection"
+	"cet_branch_only|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -fcf-protection=branch|no -fcf-protection=full"
+	"not_optimised|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -O0|optimise, but the command does not"
+)
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+set(source "${SCRATCH}/zq.cpp")
+set(failures)
+foreach(case IN LISTS cases)
+	string(REPLACE "|" ";" case "${case}")
+	list(GET case 0 name)
+	list(GET case 1 flags)
+	list(GET case 2 fault)
+	set(commands "${SCRATCH}/${name}.json")
+	file(WRITE "${commands}" "[{\"directory\": \"${SCRATCH}\", \"file\": \"${source}\", "
+		"\"command\": \"c++ ${flags} -o zq.o -c ${source}\"}]\n")
+	execute_process(COMMAND "${CMAKE_COMMAND}" "-DCOMMANDS=${commands}"
+		"-DSOURCES=${source}" -DHARDENED=ON -DOPTIMISES=ON -DSTACK_CLASH=ON
+		-DCET=ON -DFORTIFY=ON -DFORTIFIES=OFF -P "${SCRIPT}"
+		RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+	string(STRIP "${said}" said)
+	if(fault STREQUAL "" AND failed)
+		list(APPEND failures "${name}: failed, where it passes: ${said}")
+	elseif(NOT fault STREQUAL "" AND NOT failed)
+		list(APPEND failures "${name}: passed, where it fails naming \"${fault}\"")
+	elseif(NOT fault STREQUAL "")
+		string(FIND "${said}" "${fault}" at)
+		if(at EQUAL -1)
+			list(APPEND failures "${name}: failed without naming \"${fault}\": ${said}")
+		endif()
+	endif()
+endforeach()
+if(failures)
+	list(JOIN failures "\n  " failures)
+	message(FATAL_ERROR "compile_flags_test.cmake read commands wrongly:\n  ${failures}")
+endif()
