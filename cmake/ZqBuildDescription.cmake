@@ -25,10 +25,16 @@ endif()
 zq_describe(declared_target text zq_declared_target)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqWitnessTable.cmake)
 
-# Each program: its file, its own object and its source.
+# Each program: its file, its own object and its source.  The object is
+# read as the code that the tests' folder copies from it (a fat object of
+# link-time optimisation without its IR), which only a build with its
+# tests makes.
 foreach(program IN ITEMS sign_marks greeting)
 	set(zq_file "$<TARGET_FILE:${program}>")
 	set(zq_object "$<TARGET_OBJECTS:${program}>")
+	if(BUILD_TESTING)
+		set(zq_object "${PROJECT_BINARY_DIR}/tests/${program}-code${CMAKE_CXX_OUTPUT_EXTENSION}")
+	endif()
 	get_target_property(zq_source ${program} SOURCES)
 	set(zq_source "${PROJECT_SOURCE_DIR}/${program}/${zq_source}")
 	zq_describe(${program} text zq_file)

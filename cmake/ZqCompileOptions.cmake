@@ -1,9 +1,9 @@
 # SPDX-License-Identifier: ISC
 # What the project's targets are compiled with, hardening aside, each as
 # an INTERFACE target whose flags the toolchain was seen to take.  Takes
-# ZQ_WERROR, ZQ_SANITIZE and ZQ_PREFIX_MAP; makes zq::warnings,
-# zq::sanitize, zq::debug_paths (file names in debug information) and the
-# programs' own zq::footprint.
+# ZQ_WERROR, ZQ_SANITIZE, ZQ_PREFIX_MAP and BUILD_TESTING; makes
+# zq::warnings, zq::sanitize, zq::debug_paths (file names in debug
+# information) and the programs' own zq::footprint and zq::code_objects.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
@@ -61,4 +61,40 @@ if(ZQ_PREFIX_MAP)
 			break()
 		endif()
 	endforeach()
+endif()
+
+# The suite reads the programs' code in their objects, which link-time
+# optimisation leaves beside its IR only in a fat object: where the flags
+# given ask for slim ones (openSUSE's -flto=auto), a build with its tests
+# makes the programs' fat.  The link still optimises, from the IR.
+zq_options_target(code_objects)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_config)
+separate_arguments(zq_given UNIX_COMMAND
+	"${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}")
+set(zq_lto OFF)
+set(zq_fat OFF)
+foreach(zq_word IN LISTS zq_given)
+	if(zq_word MATCHES "^-f(no-)?lto(=.*)?$")
+		set(zq_lto ON)
+		if(CMAKE_MATCH_1)
+			set(zq_lto OFF)
+		endif()
+	elseif(zq_word MATCHES "^-f(no-)?fat-lto-objects$")
+		set(zq_fat ON)
+		if(CMAKE_MATCH_1)
+			set(zq_fat OFF)
+		endif()
+	endif()
+endforeach()
+if(BUILD_TESTING AND zq_lto AND NOT zq_fat)
+	zq_accepted_flags(zq_flags COMPILE -ffat-lto-objects)
+	if(NOT zq_flags)
+		message(FATAL_ERROR "The flags given ask for link-time optimisation, "
+			"whose objects then hold no code for the test suite to read, and "
+			"the toolchain refuses -ffat-lto-objects: configure with "
+			"-DBUILD_TESTING=OFF, or without -flto")
+	endif()
+	message(STATUS "The flags given make slim LTO objects: the programs' "
+		"are made fat, for the test suite to read their code")
+	target_compile_options(zq_code_objects INTERFACE ${zq_flags})
 endif()

@@ -27,8 +27,9 @@ zq_options_target(common)
 target_link_libraries(zq_common INTERFACE
 	zq::warnings zq::sanitize zq::debug_paths zq::hardening)
 
-# The programs: footprint and the link mode on top of the common options,
-# and on a native Windows runtime its own write().
+# The programs: footprint, objects that hold their code, and the link
+# mode on top of the common options, and on a native Windows runtime its
+# own write().
 zq_options_target(program)
 target_link_libraries(zq_program INTERFACE
-	zq::common zq::footprint zq::link_mode zq::windows)
+	zq::common zq::footprint zq::code_objects zq::link_mode zq::windows)

@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: ISC
+# Copies a program's object as the code that its compiler made, for the
+# suite to read (tests/CMakeLists.txt): a fat object of link-time
+# optimisation also holds the compiler's IR, which nm reads through the
+# LTO plugin in place of the code, so the copy goes without it.  Fails
+# where no code is left, as of a slim object, which holds the IR alone.
+# Takes OBJECT, CODE (the copy), OBJCOPY and NM; with OBJCOPY empty
+# (WebAssembly's tools drop no sections, and make no IR here) the object
+# is copied whole.
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT OBJCOPY)
+	execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${OBJECT}" "${CODE}"
+		COMMAND_ERROR_IS_FATAL ANY)
+	return()
+endif()
+execute_process(COMMAND "${OBJCOPY}" --wildcard "--remove-section=.gnu.lto_*"
+		"${OBJECT}" "${CODE}"
+	RESULT_VARIABLE failed ERROR_VARIABLE error)
+if(failed)
+	message(FATAL_ERROR "${OBJCOPY} could not copy ${OBJECT}: ${error}")
+endif()
+execute_process(COMMAND "${NM}" -P "${CODE}"
+	OUTPUT_VARIABLE symbols RESULT_VARIABLE failed ERROR_VARIABLE error)
+if(failed OR NOT symbols MATCHES "(^|\n)[^ \n]+ T ")
+	file(REMOVE "${CODE}")
+	message(FATAL_ERROR "${OBJECT} holds no code of its own for the suite "
+		"to read (${NM} -P: ${error}${symbols}): a slim object of link-time "
+		"optimisation holds the compiler's IR alone, and -ffat-lto-objects "
+		"keeps the code beside it")
+endif()
