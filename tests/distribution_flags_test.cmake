@@ -1,0 +1,132 @@
+# SPDX-License-Identifier: ISC
+# Configures and builds a scratch build of the tree with one
+# distribution's own flags, as its packaging gives them, and no build type
+# of the project's choosing: with ZQ_KNOWN_TOOLCHAIN, so that a compile
+# witness that says "cannot" where the witness table says the toolchain
+# gives fails configuration, and every witness must say yes here.  Then
+# runs the compile commands test and the runner's tests (GoogleTest's,
+# named with a dot) on its programs, with the runner lent, and checks
+# that each hardening test that the witnesses promise ran and passed.
+# Takes NAME, SOURCE, SCRATCH (this test's own), GENERATOR,
+# MAKE_PROGRAM, COMPILER, RUNNER, CTEST, CXXFLAGS, LDFLAGS, SETTINGS
+# (cache settings), FORTIFIES (whether the compiler fortifies by itself,
+# as this build's witness says), and DPKG_BUILDFLAGS: where given, the
+# flags are read from it instead, as debhelper's cmake build system
+# passes them.
+cmake_minimum_required(VERSION 3.20)
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+set(build "${SCRATCH}/build")
+
+# What the user's environment would add to or take from the flags, and
+# what CMake takes from it.
+set(unset)
+foreach(var IN ITEMS CMAKE_BUILD_TYPE CMAKE_TOOLCHAIN_FILE CMAKE_GENERATOR
+		CPPFLAGS DEB_BUILD_OPTIONS DEB_BUILD_PROFILES DEB_CXXFLAGS_SET DEB_CXXFLAGS_STRIP DEB_CXXFLAGS_APPEND DEB_CXXFLAGS_PREPEND
+		DEB_CPPFLAGS_SET DEB_CPPFLAGS_STRIP DEB_CPPFLAGS_APPEND DEB_CPPFLAGS_PREPEND
+		DEB_LDFLAGS_SET DEB_LDFLAGS_STRIP DEB_LDFLAGS_APPEND DEB_LDFLAGS_PREPEND)
+	list(APPEND unset "--unset=${var}")
+endforeach()
+
+# Debian's flags as dh gives them: CPPFLAGS after CXXFLAGS, since CMake
+# reads no CPPFLAGS.  dpkg-buildflags maps the folder that it runs in,
+# the package's top, to "."; a path with a space would split that flag.
+if(DPKG_BUILDFLAGS)
+	set(top "${SOURCE}")
+	if(top MATCHES "[ \t]")
+		set(top /)
+	endif()
+	foreach(kind IN ITEMS CXXFLAGS CPPFLAGS LDFLAGS)
+		execute_process(
+			COMMAND "${CMAKE_COMMAND}" -E env ${unset}
+				DEB_BUILD_MAINT_OPTIONS=hardening=+all
+				"${DPKG_BUILDFLAGS}" --get ${kind}
+			WORKING_DIRECTORY "${top}"
+			OUTPUT_VARIABLE ${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
+			RESULT_VARIABLE failed ERROR_VARIABLE error)
+		if(failed)
+			message(FATAL_ERROR "${NAME}: dpkg-buildflags --get ${kind} failed: ${error}")
+		endif()
+	endforeach()
+	string(STRIP "${CXXFLAGS} ${CPPFLAGS}" CXXFLAGS)
+endif()
+message(STATUS "${NAME}: CXXFLAGS=${CXXFLAGS}")
+message(STATUS "${NAME}: LDFLAGS=${LDFLAGS}")
+
+# Runs the command that follows with the environment cleared of the
+# user's flags and given this distribution's, failing where it fails, its
+# output shown, as `what`.
+function(run what)
+	execute_process(
+		COMMAND "${CMAKE_COMMAND}" -E env ${unset}
+			"CXXFLAGS=${CXXFLAGS}" "LDFLAGS=${LDFLAGS}" ${ARGN}
+		RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+	file(WRITE "${SCRATCH}/${what}.log" "${said}")
+	if(failed)
+		message(FATAL_ERROR "${NAME}: ${what} failed under its flags "
+			"(CXXFLAGS=${CXXFLAGS}, LDFLAGS=${LDFLAGS}):\n${said}")
+	endif()
+	set(said "${said}" PARENT_SCOPE)
+endfunction()
+
+set(make)
+if(MAKE_PROGRAM)
+	set(make "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+endif()
+run(configuring "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
+	${make} "-DCMAKE_CXX_COMPILER=${COMPILER}" "-DZQ_SUITE_RUNNER=${RUNNER}"
+	-DZQ_KNOWN_TOOLCHAIN=ON ${SETTINGS})
+
+# What each witness said, from the build's own description.
+function(zq_description_entry which name kind value)
+	set(said_${name} "${value}" PARENT_SCOPE)
+endfunction()
+include("${build}/zq-programs.cmake")
+set(cannot)
+foreach(witness IN ITEMS guards stack_clash cet fortify optimises)
+	if(NOT said_toolchain_${witness})
+		list(APPEND cannot ${witness})
+	endif()
+endforeach()
+if(NOT said_known_toolchain)
+	list(APPEND cannot "(the toolchain is not in the witness table)")
+endif()
+if(cannot)
+	message(FATAL_ERROR "${NAME}: under its flags the witnesses say "
+		"\"cannot\" for ${cannot}, which this toolchain gives")
+endif()
+# Whether the compiler fortifies by itself is its own, whatever level the
+# flags given name.
+if(NOT said_toolchain_fortifies STREQUAL FORTIFIES)
+	message(FATAL_ERROR "${NAME}: under its flags the compiler is said to "
+		"fortify by itself: ${said_toolchain_fortifies}, where without them: "
+		"${FORTIFIES}")
+endif()
+
+run(building "${CMAKE_COMMAND}" --build "${build}" --parallel 2)
+run(testing "${CTEST}" --test-dir "${build}" --parallel 2 --output-on-failure
+	--no-tests=error -R "^(compile_flags|test_list)$|[.]")
+
+# A test that its witness no longer promised would be missing, not failed.
+set(required compile_flags Witnesses.SayYesWhereTheTableSays
+	Programs/Guarded.FrameWhereTheToolchainCan/sign_marks
+	Programs/Marked.ForControlFlowProtection/sign_marks
+	Programs/Marked.ForControlFlowProtection/greeting)
+foreach(program IN ITEMS sign_marks greeting)
+	foreach(witness IN ITEMS pie relro bind_now noexecstack)
+		list(APPEND required "Programs/Hardened.HasWhatTheToolchainGives/${program}_${witness}")
+	endforeach()
+endforeach()
+set(missing)
+foreach(test IN LISTS required)
+	string(REPLACE "." "[.]" pattern "${test}")
+	if(NOT said MATCHES "Test +#[0-9]+: ${pattern} [.]+ +Passed")
+		list(APPEND missing "${test}")
+	endif()
+endforeach()
+if(missing)
+	list(JOIN missing "\n  " missing)
+	message(FATAL_ERROR "${NAME}: under its flags these did not run and "
+		"pass:\n  ${missing}\n${said}")
+endif()
