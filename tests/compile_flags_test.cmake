@@ -10,6 +10,7 @@
 # (compile_commands.json), SOURCES, HARDENED, and the toolchain's
 # OPTIMISES, STACK_CLASH, CET, FORTIFY and FORTIFIES.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZqFlagWords.cmake)
 
 # Appends to the list `var` each word of the remaining arguments that
 # defines or undefines a macro, a -D or -U given apart joined to its name.
@@ -52,7 +53,6 @@ foreach(source IN LISTS SOURCES)
 	# preprocessor what -Wp and -Xpreprocessor pass (Fedora's
 	# -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3) after every -D and -U.
 	set(optimised OFF)
-	set(clash OFF)
 	set(cet OFF)
 	set(plain)
 	set(passed)
@@ -71,12 +71,7 @@ foreach(source IN LISTS SOURCES)
 			continue()
 		endif()
 		list(APPEND plain "${word}")
-		if(word MATCHES "^-f(no-)?stack-clash-protection$")
-			set(clash ON)
-			if(CMAKE_MATCH_1)
-				set(clash OFF)
-			endif()
-		elseif(word MATCHES "^-f(no-)?cf-protection(=(.*))?$")
+		if(word MATCHES "^-f(no-)?cf-protection(=(.*))?$")
 			set(cet OFF)
 			set(no "${CMAKE_MATCH_1}")
 			set(level "${CMAKE_MATCH_3}")
@@ -90,6 +85,7 @@ foreach(source IN LISTS SOURCES)
 			endif()
 		endif()
 	endforeach()
+	zq_switch_on(clash stack-clash-protection ${plain})
 	set(macros)
 	zq_macro_words(macros ${plain})
 	zq_macro_words(macros ${passed})
