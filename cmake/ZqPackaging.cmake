@@ -125,7 +125,7 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
 	string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
 	foreach(pair IN ITEMS i386-linux-gnu=i686 arm-linux-gnueabihf=armv7hl
 			arm-linux-gnueabi=armv5tel powerpc64le-linux-gnu=ppc64le
-			powerpc64-linux-gnu=ppc64)
+			powerpc64-linux-gnu=ppc64 powerpc-linux-gnu=ppc)
 		if(pair MATCHES "^${CMAKE_LIBRARY_ARCHITECTURE}=(.*)$")
 			set(zq_rpm_arch ${CMAKE_MATCH_1})
 		endif()

@@ -38,6 +38,7 @@ set(zq_witness_table
 	"arm-linux-gnueabihf GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"powerpc64le-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"powerpc64-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
+	"powerpc-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"s390x-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"mips64el-linux-gnuabi64 GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"
 	"mips-linux-gnu GNU glibc dynamic: guard stack_clash fortify ${zq_linked}"

@@ -134,6 +134,7 @@ bool machine_for(std::string const &target, Machine *machine)
 		{"ppc64le",     {"ELF", 21, 64, false}},
 		{"powerpc64",   {"ELF", 21, 64, true}},
 		{"ppc64",       {"ELF", 21, 64, true}},
+		{"powerpc",     {"ELF", 20, 32, true}},
 		{"s390x",       {"ELF", 22, 64, true}},
 		{"mips64el",    {"ELF", 8, 64, false}},
 		{"mips",        {"ELF", 8, 32, true}},

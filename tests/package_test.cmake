@@ -293,7 +293,7 @@ set(architectures
 	x86_64=amd64=x86_64 amd64=amd64=x86_64 i386=i386=i686 i486=i386=i686
 	i586=i386=i686 i686=i386=i686 aarch64=arm64=aarch64 arm=armel=armv5tel
 	armhf=armhf=armv7hl riscv64=riscv64=riscv64 powerpc64le=ppc64el=ppc64le
-	powerpc64=ppc64=ppc64 s390x=s390x=s390x mips64el=mips64el=mips64el
+	powerpc64=ppc64=ppc64 powerpc=powerpc=ppc s390x=s390x=s390x mips64el=mips64el=mips64el
 	mips=mips=mips mipsel=mipsel=mipsel sparc64=sparc64=sparc64 m68k=m68k=m68k
 	alpha=alpha=alpha hppa=hppa=hppa sh4=sh4=sh4
 	loongarch64=loong64=loongarch64)
