@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: ISC
 # The changelog's latest entry must be this release, in Debian's format:
 # its heading first, its sign-off line after, and the man pages must bear
-# that entry's date.  The RPM recipe must be of this version, and its
-# latest changelog entry that entry in RPM's form, for its release.
+# that entry's date.  The RPM spec file must be of this version, and its
+# latest changelog entry the packaging of it: in RPM's form, dated and
+# signed as that entry, for its release, naming the version (the notes
+# themselves are upstream's, in CHANGELOG).
 # Takes CHANGELOG, VERSION, PAGES and RECIPE.
 cmake_minimum_required(VERSION 3.20)
 
@@ -48,10 +50,14 @@ foreach(line IN LISTS lines)
 		set(day "${CMAKE_MATCH_3}")
 		set(month_name "${CMAKE_MATCH_4}")
 		set(year "${CMAKE_MATCH_5}")
-		set(rpm_entry "* ${weekday} ${month_name} ${day} ${year} ${author} - ${VERSION}-${recipe_Release}${items}")
-		if(NOT rpm_entry STREQUAL recipe_entry)
-			message(FATAL_ERROR "${RECIPE}: the latest changelog entry is not "
-				"${CHANGELOG}'s:\n${recipe_entry}\nnot:\n${rpm_entry}")
+		set(rpm_heading "* ${weekday} ${month_name} ${day} ${year} ${author} - ${VERSION}-${recipe_Release}")
+		string(REPLACE "." "\\." escaped "${rpm_heading}")
+		string(REPLACE "*" "\\*" escaped "${escaped}")
+		if(NOT recipe_entry MATCHES "^${escaped}\n- [^\n]*${version}"
+				OR recipe_entry STREQUAL "${rpm_heading}${items}")
+			message(FATAL_ERROR "${RECIPE}: the latest changelog entry is not the "
+				"packaging of ${CHANGELOG}'s, under its heading:\n${recipe_entry}\n"
+				"heading:\n${rpm_heading}")
 		endif()
 		set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 		list(FIND months "${month_name}" month)
