@@ -22,7 +22,9 @@ if(failed)
 endif()
 execute_process(COMMAND "${NM}" -P "${CODE}"
 	OUTPUT_VARIABLE symbols RESULT_VARIABLE failed ERROR_VARIABLE error)
-if(failed OR NOT symbols MATCHES "(^|\n)[^ \n]+ T ")
+# Each program's object defines main: in .text (T), or, where functions
+# are called through descriptors (ppc64's ELFv1), in .opd (D).
+if(failed OR NOT symbols MATCHES "(^|\n)main [TD] ")
 	file(REMOVE "${CODE}")
 	message(FATAL_ERROR "${OBJECT} holds no code of its own for the suite "
 		"to read (${NM} -P: ${error}${symbols}): a slim object of link-time "
