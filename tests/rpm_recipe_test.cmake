@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: ISC
 # Builds the source release as an RPM distribution takes it: the release
 # that DIST makes, given as it is to rpmbuild -ta, which finds zq.spec in
-# it, with no rpm database (--nodeps) in a folder of its own; the spec
-# file runs the suite in %check.  The recipe's RPM
+# it, with no rpm database (--nodeps) in a folder of its own; zq.spec
+# runs the suite in %check.  The recipe's RPM
 # must hold CPack's files (the RPM in CPACK_PACKAGES) with the same marks,
 # modes and owners, rpm's own build-id links aside, and have its name,
 # version, release, licence, summary, description and changelog; both
