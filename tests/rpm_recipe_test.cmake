@@ -7,7 +7,8 @@
 # modes and owners, rpm's own build-id links aside, and have its name,
 # version, release, licence, summary, description and changelog; both
 # must name the source RPM that was made.  Where rpm makes debug packages,
-# the sources must be in one of their own.  Built again under openSUSE's
+# the sources must be in one of their own, and the program that it built
+# names its sources by their full paths.  Built again under openSUSE's
 # docdir, it must hold the same files but for that.  The RPM and the
 # source RPM are left in SCRATCH for rpmlint.  Takes DIST and DIST_SCRIPT, NAME (the
 # release's), SCRATCH, RPMBUILD, RPM and CPACK_PACKAGES.
@@ -59,7 +60,27 @@ function(rpmbuild top)
 		message(FATAL_ERROR "rpmbuild -ta ${ARGN} ${release} failed (${top}.log):\n${log}")
 	endif()
 endfunction()
-rpmbuild("${dir}/top")
+rpmbuild("${dir}/top" --noclean)
+
+# The distribution's debugedit finds the sources by the full paths that
+# the debug information names, which the spec file's build keeps
+# (ZQ_PREFIX_MAP=OFF): the program it built, before any strip, names the
+# folder that rpmbuild built it in.
+file(GLOB_RECURSE built "${dir}/top/BUILD/*/sign_marks")
+list(FILTER built INCLUDE REGEX "/sign_marks/sign_marks$")
+if(NOT built)
+	message(FATAL_ERROR "no sign_marks built under ${dir}/top/BUILD")
+endif()
+list(GET built 0 built)
+execute_process(COMMAND "${READELF}" --debug-dump=info --wide "${built}"
+	COMMAND grep -m1 "DW_AT_comp_dir"
+	OUTPUT_VARIABLE comp_dir COMMAND_ERROR_IS_FATAL ANY)
+string(FIND "${comp_dir}" "${dir}/top/BUILD/" at)
+if(at EQUAL -1)
+	message(FATAL_ERROR "${built} names its build folder as [${comp_dir}], not by "
+		"its full path under ${dir}/top/BUILD: debugedit could not find its sources")
+endif()
+file(REMOVE_RECURSE "${dir}/top/BUILD")
 
 file(GLOB srpms "${dir}/top/SRPMS/*.rpm")
 file(GLOB_RECURSE rpms "${dir}/top/RPMS/${NAME}-*.rpm")
