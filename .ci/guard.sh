@@ -71,6 +71,12 @@ guard_clear() {
 	((${#pids[@]} == 0)) || echo "== processes of the run are left: ${pids[*]}" >&2
 	for folder; do
 		[[ -d $folder ]] || continue
+		# Only a folder that names this run is its own: one made a moment
+		# before a signal, and not named yet, is empty.
+		if ! grep -qsF " $mark" "$folder/.zq-run"; then
+			rmdir "$folder" 2>/dev/null || true
+			continue
+		fi
 		guard_mounts "$folder" | tac | while read -r m; do
 			umount -l "$m" || echo "== cannot unmount $m" >&2
 		done
