@@ -72,9 +72,11 @@ if(NOT built)
 	message(FATAL_ERROR "no sign_marks built under ${dir}/top/BUILD")
 endif()
 list(GET built 0 built)
+# All of readelf's output is read: a reader that stops at the first line
+# would end readelf with SIGPIPE.
 execute_process(COMMAND "${READELF}" --debug-dump=info --wide "${built}"
-	COMMAND grep -m1 "DW_AT_comp_dir"
-	OUTPUT_VARIABLE comp_dir COMMAND_ERROR_IS_FATAL ANY)
+	OUTPUT_VARIABLE info COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "DW_AT_comp_dir[^\n]*" comp_dir "${info}")
 string(FIND "${comp_dir}" "${dir}/top/BUILD/" at)
 if(at EQUAL -1)
 	message(FATAL_ERROR "${built} names its build folder as [${comp_dir}], not by "
