@@ -52,7 +52,8 @@ declare -A alike=([sign_marks]=zq_empty_guarded [greeting]=zq_empty)
 # Alike as the programs themselves show it: each and its empty program
 # both call the stack protector's failure routine, or neither does.
 guarded() {
-	nm "$1" | grep -q '__stack_chk_fail'
+	# Read whole: grep -q would stop nm with SIGPIPE, a failure under pipefail.
+	[[ $(nm "$1") == *__stack_chk_fail* ]]
 }
 for link in dynamic static; do
 	for program in sign_marks greeting; do
