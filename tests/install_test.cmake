@@ -4,11 +4,12 @@
 # where the install dirs are absolute, and, where every file lies under
 # the build's PREFIX, with another prefix alone.  It runs the build's own
 # install script, whose manifest it writes in SCRATCH: the build's own,
-# the user's, is left as it was, and that is checked too.  Checks that each holds exactly
-# FILES, the full paths that the build records, each at its mode
-# (programs 0755, other files 0644, every directory that the install made
-# 0755), that the installed programs write their exact bytes, and that
-# removing what each install's manifest names leaves no file.  Takes
+# the user's, is left as it was, and that is checked too.  Checks that
+# each holds exactly FILES, the full paths that the build records, each
+# at its mode (programs 0755, other files 0644, every directory that the
+# install made 0755), that the installed programs write their exact
+# bytes, and that removing what each install's manifest names leaves no
+# file.  Takes
 # BUILD_DIR, SCRATCH, CONFIG (empty for the build's own), UMASK,
 # EXE_SUFFIX, PREFIX, the build's full BINDIR, FILES, and EMULATOR (empty
 # unless the programs are for another machine).
