@@ -420,14 +420,14 @@ foreach(package IN LISTS packages)
 		check_stripped("${name}" -z -f "${package}")
 	elseif(name MATCHES "\\.deb$")
 		distribution_form(expected "./usr/" ON "")
+		set(files "${SCRATCH}/${name}.tar")
 		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
-			COMMAND ${tar_listing}
+			OUTPUT_FILE "${files}" COMMAND_ERROR_IS_FATAL ANY)
+		execute_process(COMMAND ${tar_listing} -f "${files}"
 			COMMAND sed -E "${tar_form}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
-		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
-			OUTPUT_FILE "${SCRATCH}/${name}.tar" COMMAND_ERROR_IS_FATAL ANY)
-		check_stripped("${name}" -f "${SCRATCH}/${name}.tar")
+		check_stripped("${name}" -f "${files}")
 		check_installed_size("${package}" "${name}")
 		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Architecture
 			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE
