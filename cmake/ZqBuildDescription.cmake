@@ -1,9 +1,8 @@
 # SPDX-License-Identifier: ISC
-# What the test suite needs of this build, beside what the witnesses and
-# the witness table describe, added to the build description
-# (cmake/ZqDescribe.cmake), which is written for the host's suite built
-# apart for a build for another machine (ZQ_TESTED_BUILD) to
-# zq-programs.cmake.  Takes the programs' targets,
+# What the tests need of this build, beside what the witnesses and the
+# witness table describe, added to the build description
+# (cmake/ZqDescribe.cmake), which tests/ completes and writes.  Takes the
+# programs' targets,
 # the install list of ZqInstall.cmake and the WASI runner's test modules.
 # What the programs are held to comes from the options asked for and from
 # the toolchain's own witnesses (cmake/ZqWitnesses.cmake), never from the
@@ -120,8 +119,3 @@ foreach(dir IN ITEMS bindir mandir docdir)
 endforeach()
 get_property(zq_installed_files GLOBAL PROPERTY ZQ_INSTALLED_FILES)
 zq_describe(installed_files words zq_installed_files)
-
-get_property(zq_multi_config GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
-if(NOT zq_multi_config)
-	zq_write_description(build "${PROJECT_BINARY_DIR}/zq-programs.cmake")
-endif()

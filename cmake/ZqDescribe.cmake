@@ -1,70 +1,51 @@
 # SPDX-License-Identifier: ISC
-# A description of a build: every fact that the test suite reads of it,
-# each a name, a kind (text, bool, int, or words, a list) and a value,
-# stated once by the module that knows it.  From one description are made
-# both the file that a suite built elsewhere reads (ZQ_TESTED_BUILD) and
-# the suite's build.h and its values.  `which` names a description:
-# build, this build's own, or tested, the suite's view of the build that
-# it tests.  Takes nothing; sets the functions below.
+# The build's description: every fact that the tests read of the build,
+# each a name, a kind (text, bool 0 or 1, int, or words, a list) and a
+# value, stated once by the module that knows it.  It is written to one
+# file, which the runner and the script tests read, and from its names
+# build.h (tests/description.cmake, tests/suite/description.cpp).  Takes
+# nothing; sets the functions below.
 include_guard(GLOBAL)
 
-# Adds `name` to the description `which`, as `kind`, with `value`.
-function(zq_description_entry which name kind value)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
+# Describes `name`, as `kind`, with the value of the variable `var`: one
+# read before it was set fails configuration here, so an empty value is
+# set as "", not by set(var) alone, which unsets it.
+function(zq_describe name kind var)
+	if(NOT DEFINED ${var})
+		message(FATAL_ERROR "The description's ${name} is taken from ${var} before it was set")
+	endif()
+	set(value "${${var}}")
+	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION)
 	if(name IN_LIST names)
-		message(FATAL_ERROR "The ${which} description names ${name} twice")
+		message(FATAL_ERROR "The description names ${name} twice")
 	endif()
 	if(kind STREQUAL "bool")
 		if(value)
-			set(value ON)
+			set(value 1)
 		else()
-			set(value OFF)
+			set(value 0)
 		endif()
 	elseif(kind STREQUAL "int")
 		if(NOT value MATCHES "^-?[0-9]+$")
-			message(FATAL_ERROR "The ${which} description's ${name} is "
-				"no whole number: \"${value}\"")
+			message(FATAL_ERROR "The description's ${name} is no whole number: \"${value}\"")
 		endif()
 	elseif(NOT kind MATCHES "^(text|words)$")
-		message(FATAL_ERROR "The ${which} description's ${name} is of no kind known: ${kind}")
+		message(FATAL_ERROR "The description's ${name} is of no kind known: ${kind}")
 	endif()
-	set_property(GLOBAL APPEND PROPERTY ZQ_DESCRIPTION_${which} ${name})
-	set_property(GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name} ${kind} "${value}")
+	set_property(GLOBAL APPEND PROPERTY ZQ_DESCRIPTION ${name})
+	set_property(GLOBAL PROPERTY ZQ_DESCRIPTION_${name} ${kind} "${value}")
 endfunction()
 
-# Adds `name` to the description `which` with the value of the variable
-# `var`: one read before it was set fails configuration here, so an empty
-# value is set as "", not by set(var) alone, which unsets it.
-function(zq_add_description which name kind var)
-	if(NOT DEFINED ${var})
-		message(FATAL_ERROR "The ${which} description's ${name} is taken "
-			"from ${var} before it was set")
-	endif()
-	zq_description_entry(${which} ${name} ${kind} "${${var}}")
-endfunction()
-
-# Describes `name` of this build, as zq_add_description() does.
-function(zq_describe name kind var)
-	zq_add_description(build ${name} ${kind} ${var})
-endfunction()
-
-# Sets `var` to the value of `name` in the description `which`: one that
-# is read before it was described fails configuration.
-function(zq_description_value var which name)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
+# Sets `var` to the value of `name`: one that is read before it was
+# described fails configuration.
+function(zq_described var name)
+	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION)
 	if(NOT name IN_LIST names)
-		message(FATAL_ERROR "The ${which} description's ${name} is read "
-			"before it was described")
+		message(FATAL_ERROR "The description's ${name} is read before it was described")
 	endif()
-	get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name})
+	get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${name})
 	list(REMOVE_AT entry 0)
 	set(${var} "${entry}" PARENT_SCOPE)
-endfunction()
-
-# Sets `var` to the value of this build's `name`.
-function(zq_described var name)
-	zq_description_value(value build ${name})
-	set(${var} "${value}" PARENT_SCOPE)
 endfunction()
 
 # Fails configuration where the variable `var` is read while it is not
@@ -76,58 +57,25 @@ function(zq_fail_unset_read var access)
 	endif()
 endfunction()
 
-# From now on, a variable zq_<name>, for each name of the description
-# `which`, that is read while it is not set fails configuration: a value
-# of the description cannot be read before it is taken from it.
-function(zq_watch_description which)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
-	foreach(name IN LISTS names)
-		variable_watch(zq_${name} zq_fail_unset_read)
+# Sets, for each name described, the variable zq_<name> of the caller to
+# its value; from then on, one read while it is unset fails
+# configuration.
+macro(zq_description_variables)
+	get_property(zq_names GLOBAL PROPERTY ZQ_DESCRIPTION)
+	foreach(zq_name IN LISTS zq_names)
+		zq_described(zq_${zq_name} ${zq_name})
+		variable_watch(zq_${zq_name} zq_fail_unset_read)
 	endforeach()
-endfunction()
+endmacro()
 
-# Sets, for each name of the description `which`, the variable zq_<name>
-# of the caller to its value.
-function(zq_description_variables which)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
-	foreach(name IN LISTS names)
-		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name})
-		list(REMOVE_AT entry 0)
-		set(zq_${name} "${entry}" PARENT_SCOPE)
-	endforeach()
-endfunction()
-
-# Adds every entry of the description `from` to `to`.
-function(zq_copy_description from to)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${from})
-	foreach(name IN LISTS names)
-		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${from}_${name})
-		list(POP_FRONT entry kind)
-		zq_description_entry(${to} ${name} ${kind} "${entry}")
-	endforeach()
-endfunction()
-
-# Writes the description `which` to `file` as CMake code that, included,
-# adds it to the tested description; generator expressions are evaluated.
-function(zq_write_description which file)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
-	set(code "# Generated: the build description, for a suite built elsewhere.\n")
-	foreach(name IN LISTS names)
-		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name})
-		list(POP_FRONT entry kind)
-		string(APPEND code "zq_description_entry(tested ${name} ${kind} [==[${entry}]==])\n")
-	endforeach()
-	file(GENERATE OUTPUT "${file}" CONTENT "${code}")
-endfunction()
-
-# Writes the description `which` as the suite reads it: `header`, a C++
-# header that declares each entry a constant of namespace build, words
-# as an array ending in nullptr, and `values`, one NAME=VALUE line an
-# entry (words as a CMake list), which the suite reads as it starts, from
-# the file that ZQ_BUILD_DESCRIPTION names (tests/description.cpp).  The
-# header names no value, so that one runner serves every build.
-function(zq_write_description_for_suite which header values)
-	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION_${which})
+# Writes the description: `values`, one NAME=VALUE line an entry (words
+# as a CMake list, generator expressions evaluated), and `header`, a C++
+# header that declares each entry a constant of namespace build, words as
+# an array ending in nullptr, read from the file that
+# ZQ_BUILD_DESCRIPTION names as the runner starts.  The header names no
+# value, so that one runner serves every build.
+function(zq_write_description header values)
+	get_property(names GLOBAL PROPERTY ZQ_DESCRIPTION)
 	set(code "\
 // Generated from the build description (cmake/ZqDescribe.cmake): what the
 // suite knows of the build whose programs it tests, read as it starts.
@@ -144,16 +92,12 @@ char const *const *words(char const *name);
 ")
 	set(lines)
 	foreach(name IN LISTS names)
-		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${which}_${name})
+		get_property(entry GLOBAL PROPERTY ZQ_DESCRIPTION_${name})
 		list(POP_FRONT entry kind)
 		set(value "${entry}")
 		if(kind STREQUAL "bool")
 			set(type "bool const")
 			set(reader flag)
-			set(value 0)
-			if(entry)
-				set(value 1)
-			endif()
 		elseif(kind STREQUAL "int")
 			set(type "int const")
 			set(reader number)

@@ -22,9 +22,9 @@ endif()
 
 set(zq_programs sign_marks/zq_is_positive.cpp greeting/zq_hello_73.cpp)
 file(GLOB zq_test_sources RELATIVE "${PROJECT_SOURCE_DIR}"
-	"${PROJECT_SOURCE_DIR}/tests/*.cpp")
+	"${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/suite/*.cpp")
 file(GLOB zq_test_headers RELATIVE "${PROJECT_SOURCE_DIR}"
-	"${PROJECT_SOURCE_DIR}/tests/*.h")
+	"${PROJECT_SOURCE_DIR}/tests/suite/*.h")
 # Code that only other builds compile (Windows, WASI, the probes) has no
 # compile command here for the analysers, but its layout is checked too.
 file(GLOB zq_other_sources RELATIVE "${PROJECT_SOURCE_DIR}"

@@ -4,5 +4,5 @@
 # empty program.  Sets zq_guarded_source and zq_empty_source.
 include_guard(GLOBAL)
 
-set(zq_guarded_source "${PROJECT_SOURCE_DIR}/cmake/probes/guarded.cpp")
-set(zq_empty_source "${PROJECT_SOURCE_DIR}/cmake/probes/empty.cpp")
+set(zq_guarded_source "${CMAKE_CURRENT_LIST_DIR}/probes/guarded.cpp")
+set(zq_empty_source "${CMAKE_CURRENT_LIST_DIR}/probes/empty.cpp")

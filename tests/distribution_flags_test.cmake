@@ -79,17 +79,15 @@ run(configuring "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}
 	-DZQ_KNOWN_TOOLCHAIN=ON ${SETTINGS})
 
 # What each witness said, from the build's own description.
-function(zq_description_entry which name kind value)
-	set(said_${name} "${value}" PARENT_SCOPE)
-endfunction()
-include("${build}/zq-programs.cmake")
+set(DESCRIPTION "${build}/tests/build-description")
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 set(cannot)
 foreach(witness IN ITEMS guards stack_clash cet fortify optimises)
-	if(NOT said_toolchain_${witness})
+	if(NOT zq_toolchain_${witness})
 		list(APPEND cannot ${witness})
 	endif()
 endforeach()
-if(NOT said_known_toolchain)
+if(NOT zq_known_toolchain)
 	list(APPEND cannot "(the toolchain is not in the witness table)")
 endif()
 if(cannot)
@@ -98,9 +96,9 @@ if(cannot)
 endif()
 # Whether the compiler fortifies by itself is its own, whatever level the
 # flags given name.
-if(NOT said_toolchain_fortifies STREQUAL FORTIFIES)
+if(NOT zq_toolchain_fortifies STREQUAL FORTIFIES)
 	message(FATAL_ERROR "${NAME}: under its flags the compiler is said to "
-		"fortify by itself: ${said_toolchain_fortifies}, where without them: "
+		"fortify by itself: ${zq_toolchain_fortifies}, where without them: "
 		"${FORTIFIES}")
 endif()
 

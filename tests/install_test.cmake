@@ -2,24 +2,22 @@
 # Installs the build twice under UMASK, into a scratch folder that the
 # install makes: through DESTDIR, so that nothing reaches the system even
 # where the install dirs are absolute, and, where every file lies under
-# the build's PREFIX, with another prefix alone.  It runs the build's own
+# the build's prefix, with another prefix alone.  It runs the build's own
 # install script, whose manifest it writes in SCRATCH: the build's own,
 # the user's, is left as it was, and that is checked too.  Checks that
-# each holds exactly FILES, the full paths that the build records, each
-# at its mode (programs 0755, other files 0644, every directory that the
+# each holds exactly the full paths that the build records, each at its
+# mode (programs 0755, other files 0644, every directory that the
 # install made 0755), that the installed programs write their exact
 # bytes, and that removing what each install's manifest names leaves no
-# file.  Takes
-# BUILD_DIR, SCRATCH, CONFIG (empty for the build's own), UMASK,
-# EXE_SUFFIX, PREFIX, the build's full BINDIR, FILES, and EMULATOR (empty
-# unless the programs are for another machine).
+# file.  Takes the build's DESCRIPTION, SCRATCH and UMASK.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/install_script.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 
 set(config)
-if(CONFIG)
-	set(config "-DCMAKE_INSTALL_CONFIG_NAME=${CONFIG}")
+if(zq_config)
+	set(config "-DCMAKE_INSTALL_CONFIG_NAME=${zq_config}")
 endif()
 set(installer "${SCRATCH}/installer")
 
@@ -97,11 +95,11 @@ endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
-zq_manifest_state(users_manifest "${BUILD_DIR}")
-zq_install_script("${installer}" "${BUILD_DIR}")
+zq_manifest_state(users_manifest "${zq_binary_dir}")
+zq_install_script("${installer}" "${zq_binary_dir}")
 set(root "${SCRATCH}/root")
 install_under_umask("${root}")
-check_tree("through DESTDIR" "${root}" "${BINDIR}" "${FILES}")
+check_tree("through DESTDIR" "${root}" "${zq_full_bindir}" "${zq_installed_files}")
 
 # The bytes are compared from a file: CMake's own capture of output drops
 # carriage returns and zero bytes.
@@ -113,7 +111,7 @@ foreach(program IN ITEMS sign_marks greeting)
 	# running (wine's services) would hold a pipe open.
 	set(out "${SCRATCH}/${program}.out")
 	execute_process(
-		COMMAND ${EMULATOR} "${root}${BINDIR}/${program}${EXE_SUFFIX}"
+		COMMAND ${zq_emulator_command} "${root}${zq_full_bindir}/${program}${zq_exe_suffix}"
 		OUTPUT_FILE "${out}" ERROR_FILE "${out}.err" RESULT_VARIABLE status)
 	file(READ "${out}" written HEX)
 	file(READ "${out}.err" err)
@@ -132,18 +130,18 @@ foreach(program IN ITEMS sign_marks greeting)
 		message(FATAL_ERROR "installed ${program}: ${wrong}")
 	endif()
 endforeach()
-check_manifest("through DESTDIR" "${root}" "${FILES}")
+check_manifest("through DESTDIR" "${root}" "${zq_installed_files}")
 
 # Without DESTDIR, where no file lies outside the prefix, which --prefix
 # moves.
 set(relative)
-foreach(file IN LISTS FILES BINDIR)
-	cmake_path(IS_PREFIX PREFIX "${file}" NORMALIZE under)
+foreach(file IN LISTS zq_installed_files zq_full_bindir)
+	cmake_path(IS_PREFIX zq_install_prefix "${file}" NORMALIZE under)
 	if(NOT under)
 		set(relative)
 		break()
 	endif()
-	cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${PREFIX}")
+	cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${zq_install_prefix}")
 	list(APPEND relative "/${file}")
 endforeach()
 if(relative)
@@ -154,4 +152,4 @@ if(relative)
 	check_manifest("with --prefix" "${prefix}" "${relative}")
 endif()
 
-zq_manifest_kept("${BUILD_DIR}" "${users_manifest}" "the test")
+zq_manifest_kept("${zq_binary_dir}" "${users_manifest}" "the test")

@@ -1,29 +1,35 @@
 # SPDX-License-Identifier: ISC
 # Makes the build's packages in a scratch folder, with SOURCE_DATE_EPOCH
-# far ahead of the build clock, and checks that each holds exactly FILES,
-# the full paths that the build installs, under PREFIX (in the
+# far ahead of the build clock, and checks that each holds exactly the
+# full paths that the build installs, under its prefix (in the
 # distribution's form in a DEB or an RPM), that every entry is dated
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
 # directory but its doc and licence folders, holds the licence where rpm
 # puts one marked %license, marks the docs and pages %doc and nothing
 # else, and is not relocatable.  A DEB and an RPM name the architecture
-# of DECLARED_TARGET, the machine the build declares, and the packager
-# that cpack is given (one of the test's own, not the changelog's), the
-# RPM also as the author of its latest changelog entry; they have one
-# summary and one description.  A DEB's Installed-Size is its files' as
-# dpkg counts them, and, where dpkg-shlibdeps (SHLIBDEPS) made it for
-# glibc programs, its C library dependency names the library's package
-# at a version from the newest GLIBC_ version that the programs need to
-# the newest that the library that COMPILER links has.  Takes CPACK,
-# BUILD_DIR, SCRATCH, UMASK (for making the packages), GENERATORS, FILES,
-# PREFIX, DECLARED_TARGET, the full BINDIR, MANDIR and DOCDIR, TAR,
-# DPKG_DEB, RPM and ZIPINFO for reading the packages, and SHLIBDEPS,
-# COMPILER, PROGRAMS, READELF and OBJDUMP.
+# of the machine the build declares, and the packager that cpack is given
+# (one of the test's own, not the changelog's), the RPM also as the
+# author of its latest changelog entry; they have one summary and one
+# description.  A DEB's Installed-Size is its files' as dpkg counts them,
+# and, where dpkg-shlibdeps made it for glibc programs, its C library
+# dependency names the library's package at a version from the newest
+# GLIBC_ version that the programs need to the newest that the library
+# that the build's compiler links has.  Takes the build's DESCRIPTION,
+# SCRATCH and UMASK (for making the packages).
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/install_script.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
+
+set(program_files "${zq_sign_marks}" "${zq_greeting}")
+# The compiler of a glibc build, which the DEB's C library dependency is
+# held to.
+set(glibc_compiler "")
+if(zq_toolchain_c_library STREQUAL "glibc" AND NOT zq_static_link)
+	set(glibc_compiler ${zq_compiler})
+endif()
 
 set(epoch 4102444800)
 set(day "2100-01-01T00:00:00")
@@ -31,27 +37,28 @@ set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 set(contact "zq package test <package-test@zq.invalid>")
 
 # Every package holds the licence, whether the install puts it or not.
-if(NOT "${DOCDIR}/LICENSE" IN_LIST FILES)
-	list(APPEND FILES "${DOCDIR}/LICENSE")
+if(NOT "${zq_full_docdir}/LICENSE" IN_LIST zq_installed_files)
+	list(APPEND zq_installed_files "${zq_full_docdir}/LICENSE")
 endif()
 
 # The paths as the packages hold them: relative to the prefix.
-foreach(dir IN ITEMS FILES BINDIR MANDIR DOCDIR)
+foreach(dir IN ITEMS installed_files full_bindir full_mandir full_docdir)
 	set(${dir}_relative)
-	foreach(path IN LISTS ${dir})
-		cmake_path(IS_PREFIX PREFIX "${path}" NORMALIZE under)
+	foreach(path IN LISTS zq_${dir})
+		cmake_path(IS_PREFIX zq_install_prefix "${path}" NORMALIZE under)
 		if(NOT under)
-			message(FATAL_ERROR "${path} is installed outside ${PREFIX}, "
+			message(FATAL_ERROR "${path} is installed outside ${zq_install_prefix}, "
 				"where no package can move it")
 		endif()
-		cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PREFIX}")
+		cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${zq_install_prefix}")
 		list(APPEND ${dir}_relative "${path}")
 	endforeach()
 endforeach()
 
 # Checks `listing`, of lines "<mode> <owner> <when> <name>", against the
 # files `expected` and, where `dirs` is not "any", the directories; each
-# entry dated `date`.  A program is a file in a folder ending in BINDIR.
+# entry dated `date`.  A program is a file in a folder ending in the
+# build's bindir.
 function(check package listing date expected dirs)
 	zq_lines(lines "${listing}")
 	set(names)
@@ -75,7 +82,7 @@ function(check package listing date expected dirs)
 			set(want drwxr-xr-x)
 			string(REGEX REPLACE "/$" "" name "${name}")
 			list(APPEND owned_dirs "${name}")
-		elseif(name MATCHES "(^|/)${BINDIR_relative}/[^/]+$")
+		elseif(name MATCHES "(^|/)${full_bindir_relative}/[^/]+$")
 			set(want -rwxr-xr-x)
 		endif()
 		if(NOT mode STREQUAL want)
@@ -106,14 +113,14 @@ endfunction()
 # in an RPM the licence in `licences`.
 function(distribution_form var top debian licences)
 	set(files)
-	foreach(file IN LISTS FILES_relative)
-		if(file MATCHES "^${MANDIR_relative}/")
+	foreach(file IN LISTS installed_files_relative)
+		if(file MATCHES "^${full_mandir_relative}/")
 			string(APPEND file ".gz")
-		elseif(debian AND file STREQUAL "${DOCDIR_relative}/CHANGELOG")
-			set(file "${DOCDIR_relative}/changelog.gz")
-		elseif(debian AND file STREQUAL "${DOCDIR_relative}/LICENSE")
-			set(file "${DOCDIR_relative}/copyright")
-		elseif(file STREQUAL "${DOCDIR_relative}/LICENSE")
+		elseif(debian AND file STREQUAL "${full_docdir_relative}/CHANGELOG")
+			set(file "${full_docdir_relative}/changelog.gz")
+		elseif(debian AND file STREQUAL "${full_docdir_relative}/LICENSE")
+			set(file "${full_docdir_relative}/copyright")
+		elseif(file STREQUAL "${full_docdir_relative}/LICENSE")
 			set(file "${licences}/LICENSE")
 		endif()
 		list(APPEND files "${top}${file}")
@@ -136,7 +143,7 @@ function(check_marks package listing licence)
 		if(name STREQUAL licence)
 			set(want l)
 			set(licensed "${name}")
-		elseif(name MATCHES "^/usr/(${MANDIR_relative}|${DOCDIR_relative})/.")
+		elseif(name MATCHES "^/usr/(${full_mandir_relative}|${full_docdir_relative})/.")
 			set(want d)
 		endif()
 		if(NOT marks STREQUAL want)
@@ -152,7 +159,7 @@ endfunction()
 # -V`'s .gnu.version_r.
 function(newest_glibc_needed var file)
 	set(section .gnu.version_r)
-	execute_process(COMMAND "${READELF}" -V --wide "${file}"
+	execute_process(COMMAND "${zq_readelf}" -V --wide "${file}"
 		OUTPUT_VARIABLE out COMMAND_ERROR_IS_FATAL ANY)
 	string(FIND "${out}" "'${section}'" at)
 	if(at EQUAL -1)
@@ -177,11 +184,11 @@ endfunction()
 # The DEB's dependency on the C library that the programs load, as
 # Debian names its package (libc.so.6: libc6).
 function(check_libc_depends package)
-	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Depends
+	execute_process(COMMAND "${zq_dpkg_deb}" --field "${package}" Depends
 		OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE
 		COMMAND_ERROR_IS_FATAL ANY)
-	list(GET PROGRAMS 0 program)
-	execute_process(COMMAND "${READELF}" -d --wide "${program}"
+	list(GET program_files 0 program)
+	execute_process(COMMAND "${zq_readelf}" -d --wide "${program}"
 		OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[(libc\\.so\\.[0-9.]+)\\]")
 		message(FATAL_ERROR "${program} loads no libc.so")
@@ -189,13 +196,13 @@ function(check_libc_depends package)
 	set(soname "${CMAKE_MATCH_1}")
 	string(REPLACE ".so." "" libc_package "${soname}")
 	set(needed 0)
-	foreach(program IN LISTS PROGRAMS)
+	foreach(program IN LISTS program_files)
 		newest_glibc_needed(version "${program}")
 		if(version VERSION_GREATER needed)
 			set(needed ${version})
 		endif()
 	endforeach()
-	execute_process(COMMAND ${COMPILER} -print-file-name=${soname}
+	execute_process(COMMAND ${glibc_compiler} -print-file-name=${soname}
 		OUTPUT_VARIABLE libc OUTPUT_STRIP_TRAILING_WHITESPACE
 		COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT IS_ABSOLUTE "${libc}")
@@ -240,15 +247,15 @@ endfunction()
 # follow, are stripped as dh_strip strips: no symbol table, no debug
 # information, and none of the compiler's .comment (PACKAGING.md).
 function(check_stripped package)
-	if(NOT READELF)
+	if(NOT zq_readelf)
 		return()
 	endif()
 	set(into "${SCRATCH}/contents/${package}")
 	file(MAKE_DIRECTORY "${into}")
-	execute_process(COMMAND "${TAR}" -x -C "${into}" ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
-	file(GLOB_RECURSE programs "${into}/*/${BINDIR_relative}/*")
+	execute_process(COMMAND "${zq_tar}" -x -C "${into}" ${ARGN} COMMAND_ERROR_IS_FATAL ANY)
+	file(GLOB_RECURSE programs "${into}/*/${full_bindir_relative}/*")
 	if(NOT programs)
-		message(FATAL_ERROR "${package}: no program found under ${BINDIR_relative}")
+		message(FATAL_ERROR "${package}: no program found under ${full_bindir_relative}")
 	endif()
 	foreach(program IN LISTS programs)
 		# WebAssembly's modules have no such sections to strip.
@@ -256,7 +263,7 @@ function(check_stripped package)
 		if(NOT magic STREQUAL "7f454c46")
 			continue()
 		endif()
-		execute_process(COMMAND "${READELF}" -S --wide "${program}"
+		execute_process(COMMAND "${zq_readelf}" -S --wide "${program}"
 			OUTPUT_VARIABLE sections COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT sections MATCHES "\\.text")
 			message(FATAL_ERROR "${package}: readelf shows no sections of ${program}")
@@ -270,14 +277,14 @@ endfunction()
 # A DEB whose programs load no library, static ones, depends on no
 # package, as the programs themselves say.
 function(check_static_depends package)
-	foreach(program IN LISTS PROGRAMS)
-		execute_process(COMMAND "${READELF}" -d --wide "${program}"
+	foreach(program IN LISTS program_files)
+		execute_process(COMMAND "${zq_readelf}" -d --wide "${program}"
 			OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 		if(dynamic MATCHES "\\(NEEDED\\)")
 			return()
 		endif()
 	endforeach()
-	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Depends
+	execute_process(COMMAND "${zq_dpkg_deb}" --field "${package}" Depends
 		OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE
 		COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT depends STREQUAL "")
@@ -297,8 +304,8 @@ set(architectures
 	mips=mips=mips mipsel=mipsel=mipsel sparc64=sparc64=sparc64 m68k=m68k=m68k
 	alpha=alpha=alpha hppa=hppa=hppa sh4=sh4=sh4
 	loongarch64=loong64=loongarch64)
-string(REGEX REPLACE "-.*" "" cpu "${DECLARED_TARGET}")
-if(cpu STREQUAL "arm" AND DECLARED_TARGET MATCHES "hf$")
+string(REGEX REPLACE "-.*" "" cpu "${zq_declared_target}")
+if(cpu STREQUAL "arm" AND zq_declared_target MATCHES "hf$")
 	set(cpu armhf)
 endif()
 set(deb_arch)
@@ -309,11 +316,11 @@ foreach(entry IN LISTS architectures)
 	endif()
 endforeach()
 # Debian names a machine with musl apart from glibc's; RPM does not.
-if(deb_arch AND DECLARED_TARGET MATCHES "-musl")
+if(deb_arch AND zq_declared_target MATCHES "-musl")
 	set(deb_arch musl-linux-${deb_arch})
 endif()
-if(NOT deb_arch AND GENERATORS MATCHES "DEB|RPM")
-	message(FATAL_ERROR "no package architecture known for ${DECLARED_TARGET}: "
+if(NOT deb_arch AND zq_package_generators MATCHES "DEB|RPM")
+	message(FATAL_ERROR "no package architecture known for ${zq_declared_target}: "
 		"add it to the table")
 endif()
 
@@ -321,10 +328,10 @@ endif()
 # regular file's size in KiB, rounded up, and 1 for any other entry, the
 # top folder too.
 function(check_installed_size package name)
-	execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
-		COMMAND "${TAR}" -tv
+	execute_process(COMMAND "${zq_dpkg_deb}" --fsys-tarfile "${package}"
+		COMMAND "${zq_tar}" -tv
 		OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
-	execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Installed-Size
+	execute_process(COMMAND "${zq_dpkg_deb}" --field "${package}" Installed-Size
 		OUTPUT_VARIABLE field OUTPUT_STRIP_TRAILING_WHITESPACE
 		COMMAND_ERROR_IS_FATAL ANY)
 	zq_lines(lines "${listing}")
@@ -354,12 +361,12 @@ endfunction()
 # no preinstall target, cpack builds nothing first, where it would build
 # that target in the copy's folder; the build is made already.
 function(projects_through var installer)
-	include("${BUILD_DIR}/CPackConfig.cmake")
+	include("${zq_binary_dir}/CPackConfig.cmake")
 	list(LENGTH CPACK_INSTALL_CMAKE_PROJECTS words)
 	list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 dir)
-	if(NOT words EQUAL 4 OR NOT dir STREQUAL BUILD_DIR)
+	if(NOT words EQUAL 4 OR NOT dir STREQUAL zq_binary_dir)
 		message(FATAL_ERROR "CPackConfig.cmake installs ${CPACK_INSTALL_CMAKE_PROJECTS}, "
-			"not the build ${BUILD_DIR} alone")
+			"not the build ${zq_binary_dir} alone")
 	endif()
 	list(REMOVE_AT CPACK_INSTALL_CMAKE_PROJECTS 0)
 	list(PREPEND CPACK_INSTALL_CMAKE_PROJECTS "${installer}")
@@ -367,11 +374,11 @@ function(projects_through var installer)
 endfunction()
 
 file(REMOVE_RECURSE "${SCRATCH}")
-zq_manifest_state(users_manifest "${BUILD_DIR}")
+zq_manifest_state(users_manifest "${zq_binary_dir}")
 set(installer "${SCRATCH}/installer")
-zq_install_script("${installer}" "${BUILD_DIR}")
+zq_install_script("${installer}" "${zq_binary_dir}")
 projects_through(projects "${installer}")
-foreach(generator IN LISTS GENERATORS)
+foreach(generator IN LISTS zq_package_generators)
 	# The RPM is made where rpmbuild can work and copied here.
 	set(dir "${SCRATCH}")
 	if(generator STREQUAL "RPM")
@@ -380,7 +387,7 @@ foreach(generator IN LISTS GENERATORS)
 	# Under UMASK: the modes must not follow it.
 	execute_process(
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
-			"${CPACK}" --config "${BUILD_DIR}/CPackConfig.cmake"
+			"${zq_cpack_command}" --config "${zq_binary_dir}/CPackConfig.cmake"
 			-G ${generator} -B "${dir}" -D "CPACK_PACKAGE_CONTACT=${contact}"
 			-D "CPACK_INSTALL_CMAKE_PROJECTS=${projects}" -D CPACK_CMAKE_GENERATOR=Ninja
 		RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -396,22 +403,22 @@ foreach(generator IN LISTS GENERATORS)
 	endif()
 endforeach()
 
-zq_manifest_kept("${BUILD_DIR}" "${users_manifest}" "cpack")
+zq_manifest_kept("${zq_binary_dir}" "${users_manifest}" "cpack")
 
 file(GLOB packages "${SCRATCH}/*.tar.gz" "${SCRATCH}/*.deb" "${SCRATCH}/*.rpm"
 	"${SCRATCH}/*.zip")
-list(LENGTH GENERATORS wanted)
+list(LENGTH zq_package_generators wanted)
 list(LENGTH packages made)
 if(NOT made EQUAL wanted)
-	message(FATAL_ERROR "made ${packages} for ${GENERATORS}")
+	message(FATAL_ERROR "made ${packages} for ${zq_package_generators}")
 endif()
 # tar's listing: mode, owner, size, date, time, name.
-set(tar_listing "${TAR}" -tv --full-time --utc)
+set(tar_listing "${zq_tar}" -tv --full-time --utc)
 set(tar_form "s/^([^ ]+) +([^ ]+) +[0-9]+ ([0-9-]+) ([0-9:]+) (.*)$/\\1 \\2 \\3T\\4 \\5/")
 foreach(package IN LISTS packages)
 	get_filename_component(name "${package}" NAME)
 	if(name MATCHES "^(.*)\\.tar\\.gz$")
-		set(expected ${FILES_relative})
+		set(expected ${installed_files_relative})
 		list(TRANSFORM expected PREPEND "${CMAKE_MATCH_1}/")
 		execute_process(COMMAND ${tar_listing} -z -f "${package}"
 			COMMAND sed -E "${tar_form}"
@@ -421,7 +428,7 @@ foreach(package IN LISTS packages)
 	elseif(name MATCHES "\\.deb$")
 		distribution_form(expected "./usr/" ON "")
 		set(files "${SCRATCH}/${name}.tar")
-		execute_process(COMMAND "${DPKG_DEB}" --fsys-tarfile "${package}"
+		execute_process(COMMAND "${zq_dpkg_deb}" --fsys-tarfile "${package}"
 			OUTPUT_FILE "${files}" COMMAND_ERROR_IS_FATAL ANY)
 		execute_process(COMMAND ${tar_listing} -f "${files}"
 			COMMAND sed -E "${tar_form}"
@@ -429,21 +436,21 @@ foreach(package IN LISTS packages)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
 		check_stripped("${name}" -f "${files}")
 		check_installed_size("${package}" "${name}")
-		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Architecture
+		execute_process(COMMAND "${zq_dpkg_deb}" --field "${package}" Architecture
 			OUTPUT_VARIABLE arch OUTPUT_STRIP_TRAILING_WHITESPACE
 			COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT arch STREQUAL deb_arch OR NOT name MATCHES "_${deb_arch}\\.deb$")
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${deb_arch} "
-				"for ${DECLARED_TARGET}")
+				"for ${zq_declared_target}")
 		endif()
-		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Maintainer
+		execute_process(COMMAND "${zq_dpkg_deb}" --field "${package}" Maintainer
 			OUTPUT_VARIABLE maintainer OUTPUT_STRIP_TRAILING_WHITESPACE
 			COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT maintainer STREQUAL contact)
 			message(FATAL_ERROR "${name}: maintainer ${maintainer}, not ${contact}")
 		endif()
 		# The synopsis, then the description indented, "." for a blank line.
-		execute_process(COMMAND "${DPKG_DEB}" --field "${package}" Description
+		execute_process(COMMAND "${zq_dpkg_deb}" --field "${package}" Description
 			OUTPUT_VARIABLE description OUTPUT_STRIP_TRAILING_WHITESPACE
 			COMMAND_ERROR_IS_FATAL ANY)
 		string(REGEX REPLACE "\n[ \t]\\.?" "\n" description "${description}")
@@ -451,34 +458,34 @@ foreach(package IN LISTS packages)
 		string(SUBSTRING "${description}" 0 ${at} summaries_deb)
 		math(EXPR at "${at} + 1")
 		string(SUBSTRING "${description}" ${at} -1 descriptions_deb)
-		if(SHLIBDEPS AND COMPILER)
+		if(zq_shlibdeps AND glibc_compiler)
 			check_libc_depends("${package}")
 		endif()
 		check_static_depends("${package}")
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.  Licences go
 		# where rpm's own %license puts them.
-		execute_process(COMMAND "${RPM}" --eval "%{_defaultlicensedir}"
+		execute_process(COMMAND "${zq_rpm}" --eval "%{_defaultlicensedir}"
 			OUTPUT_VARIABLE licences OUTPUT_STRIP_TRAILING_WHITESPACE
 			COMMAND_ERROR_IS_FATAL ANY)
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{NAME}" "${package}"
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat "%{NAME}" "${package}"
 			OUTPUT_VARIABLE rpm_name COMMAND_ERROR_IS_FATAL ANY)
 		cmake_path(RELATIVE_PATH licences BASE_DIRECTORY /usr)
 		string(APPEND licences "/${rpm_name}")
 		distribution_form(expected "/usr/" OFF "${licences}")
-		execute_process(COMMAND "${RPM}" -qp --queryformat
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat
 				"[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILEMTIMES} %{FILENAMES}\n]"
 				"${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${epoch}" "${expected}"
-			"/usr/${DOCDIR_relative};/usr/${licences}")
-		execute_process(COMMAND "${RPM}" -qp --queryformat
+			"/usr/${full_docdir_relative};/usr/${licences}")
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat
 				"[%{FILEFLAGS:fflags} %{FILENAMES}\n]" "${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check_marks("${name}" "${listing}" "/usr/${licences}/LICENSE")
 		# Relocations, the packager and the latest changelog entry's
 		# author.
-		execute_process(COMMAND "${RPM}" -qp --queryformat
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat
 				"%{PREFIXES}\n%{PACKAGER}\n%{CHANGELOGNAME}" "${package}"
 			OUTPUT_VARIABLE fields COMMAND_ERROR_IS_FATAL ANY)
 		string(REPLACE "\n" ";" fields "${fields}")
@@ -493,29 +500,29 @@ foreach(package IN LISTS packages)
 			message(FATAL_ERROR "${name}: packager ${packager}, changelog by "
 				"${author}, not ${contact}")
 		endif()
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{SUMMARY}" "${package}"
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat "%{SUMMARY}" "${package}"
 			OUTPUT_VARIABLE summaries_rpm COMMAND_ERROR_IS_FATAL ANY)
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{DESCRIPTION}" "${package}"
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat "%{DESCRIPTION}" "${package}"
 			OUTPUT_VARIABLE descriptions_rpm COMMAND_ERROR_IS_FATAL ANY)
-		execute_process(COMMAND "${RPM}" -qp --queryformat "%{ARCH}" "${package}"
+		execute_process(COMMAND "${zq_rpm}" -qp --queryformat "%{ARCH}" "${package}"
 			OUTPUT_VARIABLE arch COMMAND_ERROR_IS_FATAL ANY)
 		if(NOT arch STREQUAL rpm_arch OR NOT name MATCHES "\\.${rpm_arch}\\.rpm$")
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${rpm_arch} "
-				"for ${DECLARED_TARGET}")
+				"for ${zq_declared_target}")
 		endif()
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
-		set(expected ${FILES_relative})
+		set(expected ${installed_files_relative})
 		list(TRANSFORM expected PREPEND "${top}/")
 		# zipinfo -T: yyyymmdd.hhmmss, in local time; a ZIP names no owner.
 		execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC
-				"${ZIPINFO}" -T -s "${package}"
+				"${zq_zipinfo}" -T -s "${package}"
 			COMMAND sed -nE "s/^([-d][^ ]*) .* ([0-9]{4})([0-9]{2})([0-9]{2})\\.([0-9]{2})([0-9]{2})([0-9]{2}) (.*)$/\\1 - \\2-\\3-\\4T\\5:\\6:\\7 \\8/p"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${day}" "${expected}" any)
 		# Nor does an extra field say who made it or when: the packer's
 		# uid and gid, or Unix times beside the entry's own.
-		execute_process(COMMAND "${ZIPINFO}" -v "${package}"
+		execute_process(COMMAND "${zq_zipinfo}" -v "${package}"
 			OUTPUT_VARIABLE verbose COMMAND_ERROR_IS_FATAL ANY)
 		string(REGEX MATCHALL "length of extra field: +[0-9]+ bytes" fields "${verbose}")
 		list(FILTER fields EXCLUDE REGEX " 0 bytes$")
@@ -529,11 +536,11 @@ foreach(package IN LISTS packages)
 		file(MAKE_DIRECTORY "${into}")
 		execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${package}"
 			WORKING_DIRECTORY "${into}" COMMAND_ERROR_IS_FATAL ANY)
-		foreach(program IN LISTS PROGRAMS)
+		foreach(program IN LISTS program_files)
 			get_filename_component(exe "${program}" NAME)
 			set(stamps)
-			foreach(file IN ITEMS "${program}" "${into}/${top}/${BINDIR_relative}/${exe}")
-				execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${OBJDUMP}" -p "${file}"
+			foreach(file IN ITEMS "${program}" "${into}/${top}/${full_bindir_relative}/${exe}")
+				execute_process(COMMAND "${CMAKE_COMMAND}" -E env TZ=UTC "${zq_objdump}" -p "${file}"
 					COMMAND grep "^Time/Date"
 					OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE
 					COMMAND_ERROR_IS_FATAL ANY)

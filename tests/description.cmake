@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: ISC
+# Sets zq_<name> for each NAME=VALUE line of the build description that
+# the script test was given, DESCRIPTION (cmake/ZqDescribe.cmake): words
+# as a CMake list, a bool 0 or 1.  One that describes nothing fails.
+if(NOT EXISTS "${DESCRIPTION}")
+	message(FATAL_ERROR "DESCRIPTION: no build description at \"${DESCRIPTION}\"")
+endif()
+file(READ "${DESCRIPTION}" zq_lines)
+set(zq_read 0)
+while(NOT zq_lines STREQUAL "")
+	string(FIND "${zq_lines}" "\n" zq_end)
+	if(zq_end EQUAL -1)
+		message(FATAL_ERROR "${DESCRIPTION}: its last line has no end")
+	endif()
+	string(SUBSTRING "${zq_lines}" 0 ${zq_end} zq_line)
+	math(EXPR zq_end "${zq_end} + 1")
+	string(SUBSTRING "${zq_lines}" ${zq_end} -1 zq_lines)
+	if(NOT zq_line MATCHES "^([a-z0-9_]+)=")
+		message(FATAL_ERROR "${DESCRIPTION}: not NAME=VALUE: ${zq_line}")
+	endif()
+	set(zq_name "${CMAKE_MATCH_1}")
+	string(LENGTH "${zq_name}=" zq_start)
+	string(SUBSTRING "${zq_line}" ${zq_start} -1 zq_${zq_name})
+	math(EXPR zq_read "${zq_read} + 1")
+endwhile()
+if(zq_read EQUAL 0)
+	message(FATAL_ERROR "${DESCRIPTION} describes nothing")
+endif()
