@@ -9,62 +9,35 @@
 # releases named in its vendor field, "zq": {"releases": [...]}; none
 # named means every release.
 #
-# usage: cmake -P .ci/lanes.cmake
+# With -DFIELD=<key>, it lists instead every test preset, hidden or
+# not, as NAME VALUE: the preset's value at `execution` <key>, its own or
+# inherited, "(none)" where none has one.
+#
+# usage: cmake [-DFIELD=<key>] -P .ci/lanes.cmake
 cmake_minimum_required(VERSION 3.20)
 
-file(READ "${CMAKE_CURRENT_LIST_DIR}/../CMakePresets.json" json)
-
-# Sets `var` to the index of configure preset `name`.
-function(configure_index var name)
-	string(JSON count LENGTH "${json}" configurePresets)
-	math(EXPR last "${count} - 1")
-	foreach(i RANGE ${last})
-		string(JSON this GET "${json}" configurePresets ${i} name)
-		if(this STREQUAL name)
-			set(${var} ${i} PARENT_SCOPE)
-			return()
-		endif()
-	endforeach()
-	message(FATAL_ERROR "no configure preset ${name}")
-endfunction()
-
-# Sets `var` to cache variable `cache` of configure preset `name`, as
-# CMake resolves it: the preset's own, else the first parent's that has it.
-function(cache_variable var name cache)
-	configure_index(i "${name}")
-	string(JSON value ERROR_VARIABLE none GET "${json}"
-		configurePresets ${i} cacheVariables ${cache})
-	if(none)
-		set(value)
-		string(JSON parents ERROR_VARIABLE none GET "${json}" configurePresets ${i} inherits)
-		if(NOT none AND NOT parents MATCHES "^\\[")
-			set(parents "[\"${parents}\"]")
-		endif()
-		if(NOT none)
-			string(JSON count LENGTH "${parents}")
-			math(EXPR last "${count} - 1")
-			foreach(p RANGE ${last})
-				string(JSON parent GET "${parents}" ${p})
-				cache_variable(value "${parent}" ${cache})
-				if(NOT value STREQUAL "")
-					break()
-				endif()
-			endforeach()
-		endif()
-	endif()
-	set(${var} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/presets.cmake)
+set(json "${preset_json}")
 
 string(JSON count LENGTH "${json}" testPresets)
 math(EXPR last "${count} - 1")
 foreach(i RANGE ${last})
+	if(FIELD)
+		string(JSON name GET "${json}" testPresets ${i} name)
+		preset_value(value testPresets "${name}" execution ${FIELD})
+		if(value STREQUAL "")
+			set(value "(none)")
+		endif()
+		message("${name} ${value}")
+		continue()
+	endif()
 	string(JSON hidden ERROR_VARIABLE none GET "${json}" testPresets ${i} hidden)
 	if(hidden)
 		continue()
 	endif()
 	string(JSON name GET "${json}" testPresets ${i} name)
 	string(JSON configure GET "${json}" testPresets ${i} configurePreset)
-	cache_variable(target "${configure}" ZQ_CROSS_TARGET)
+	preset_value(target configurePresets "${configure}" cacheVariables ZQ_CROSS_TARGET)
 	if(target STREQUAL "")
 		set(target -)
 	endif()

@@ -1,0 +1,43 @@
+# SPDX-License-Identifier: ISC
+# Reads CMakePresets.json as CMake resolves it, for CI's scripts.  Sets
+# preset_json, the file, and preset_value().
+file(READ "${CMAKE_CURRENT_LIST_DIR}/../CMakePresets.json" preset_json)
+
+# Sets `var` to the value at the keys that follow of the preset `name` of
+# `kind` (configurePresets, testPresets, ...): the preset's own, else the
+# first of its parents, in order, that has one; empty where none has.
+function(preset_value var kind name)
+	string(JSON count LENGTH "${preset_json}" ${kind})
+	math(EXPR last "${count} - 1")
+	set(at)
+	foreach(i RANGE ${last})
+		string(JSON this GET "${preset_json}" ${kind} ${i} name)
+		if(this STREQUAL name)
+			set(at ${i})
+			break()
+		endif()
+	endforeach()
+	if(at STREQUAL "")
+		message(FATAL_ERROR "CMakePresets.json has no ${kind} entry ${name}")
+	endif()
+	string(JSON value ERROR_VARIABLE none GET "${preset_json}" ${kind} ${at} ${ARGN})
+	if(none)
+		set(value "")
+		string(JSON parents ERROR_VARIABLE none GET "${preset_json}" ${kind} ${at} inherits)
+		if(NOT none)
+			if(NOT parents MATCHES "^\\[")
+				set(parents "[\"${parents}\"]")
+			endif()
+			string(JSON count LENGTH "${parents}")
+			math(EXPR last "${count} - 1")
+			foreach(p RANGE ${last})
+				string(JSON parent GET "${parents}" ${p})
+				preset_value(value ${kind} "${parent}" ${ARGN})
+				if(NOT value STREQUAL "")
+					break()
+				endif()
+			endforeach()
+		endif()
+	endif()
+	set(${var} "${value}" PARENT_SCOPE)
+endfunction()
