@@ -120,16 +120,14 @@ set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
 zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
 list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")
 list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${CPACK_ZQ_RPM_LICENSEDIR}/LICENSE")
-# rpmbuild names the host's machine: a cross build names its own.
+# rpmbuild names the host's machine: a cross build names its own, from
+# its row, else from its triple's first word.
 if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
-	string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
-	foreach(pair IN ITEMS i386-linux-gnu=i686 arm-linux-gnueabihf=armv7hl
-			arm-linux-gnueabi=armv5tel powerpc64le-linux-gnu=ppc64le
-			powerpc64-linux-gnu=ppc64 powerpc-linux-gnu=ppc)
-		if(pair MATCHES "^${CMAKE_LIBRARY_ARCHITECTURE}=(.*)$")
-			set(zq_rpm_arch ${CMAKE_MATCH_1})
-		endif()
-	endforeach()
+	include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
+	zq_architecture(zq_rpm_arch rpm multiarch ${CMAKE_LIBRARY_ARCHITECTURE})
+	if(NOT zq_rpm_arch)
+		string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
+	endif()
 	set(CPACK_RPM_PACKAGE_ARCHITECTURE ${zq_rpm_arch})
 endif()
 

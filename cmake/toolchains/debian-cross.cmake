@@ -19,13 +19,12 @@ endif()
 # The triple's first word, and the name qemu gives the same machine.
 string(REGEX REPLACE "-.*" "" zq_cpu "${ZQ_CROSS_TARGET}")
 set(CMAKE_SYSTEM_PROCESSOR ${zq_cpu})
-set(zq_qemu_names i686=i386 powerpc64le=ppc64le powerpc64=ppc64 powerpc=ppc)
-set(zq_qemu ${zq_cpu})
-foreach(pair IN LISTS zq_qemu_names)
-	if(pair MATCHES "^${zq_cpu}=(.*)")
-		set(zq_qemu ${CMAKE_MATCH_1})
-	endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../ZqArchitectures.cmake)
+zq_architecture(zq_qemu qemu triple ${ZQ_CROSS_TARGET})
+if(NOT zq_qemu)
+	message(FATAL_ERROR "debian-cross.cmake: ${ZQ_CROSS_TARGET} has no row "
+		"in cmake/ZqArchitectures.cmake")
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 
