@@ -13,15 +13,15 @@
 # Takes ZQ_STATIC.  Describes (cmake/ZqDescribe.cmake), for the tests to
 # inspect:
 #   toolchain_<name>_program  a probe program linked with one property
-#       asked for (pie, relro, now, noexecstack, cet), or empty where that
-#       link failed; linked static where the build is;
+#       asked for (pie, relro, bind_now, noexecstack, cet), or empty
+#       where that link failed; linked static where the build is;
 # and, from probe objects read with the toolchain's binutils:
-#   toolchain_guards          whether a guarded frame calls a guard
+#   toolchain_guard           whether a guarded frame calls a guard
 #       failure routine (guard_calls) with -fstack-protector-strong;
 #   toolchain_stack_clash     whether the code of a frame larger than a
 #       page differs with -fstack-clash-protection from that with
 #       -fno-stack-clash-protection;
-#   toolchain_cet             whether -fcf-protection=full puts an
+#   toolchain_cet_code        whether -fcf-protection=full puts an
 #       end-branch (end_branches) in the code and, in ELF objects, the
 #       IBT and SHSTK property (cet_features) in its note (x86 only);
 #   toolchain_fortify         whether _FORTIFY_SOURCE at 2 turns a copy
@@ -79,9 +79,9 @@ if(ZQ_STATIC)
 	set(zq_pie_link -static-pie)
 endif()
 zq_probe_program(pie -fPIE "${zq_pie_link}")
-foreach(probe IN ITEMS relro=-Wl,-z,relro now=-Wl,-z,relro,-z,now
+foreach(probe IN ITEMS relro=-Wl,-z,relro bind_now=-Wl,-z,relro,-z,now
 		noexecstack=-Wl,-z,noexecstack)
-	string(REGEX MATCH "^([a-z]+)=(.*)$" probe "${probe}")
+	string(REGEX MATCH "^([a-z_]+)=(.*)$" probe "${probe}")
 	zq_probe_program(${CMAKE_MATCH_1} "" "${CMAKE_MATCH_2};${zq_probe_static}")
 endforeach()
 zq_probe_program(cet -fcf-protection=full "-fcf-protection=full;${zq_probe_static}")
@@ -176,7 +176,7 @@ endfunction()
 
 zq_probe_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
 zq_calls(zq_said "${zq_object}" ${zq_guard_calls})
-zq_describe(toolchain_guards bool zq_said)
+zq_describe(toolchain_guard bool zq_said)
 
 # Both forms ask, so that flags given that already choose stack clash
 # protection do not make the two alike.  A compiler that takes neither
@@ -214,7 +214,7 @@ if(zq_code MATCHES "[ \t](${zq_names})")
 		endforeach()
 	endif()
 endif()
-zq_describe(toolchain_cet bool zq_said)
+zq_describe(toolchain_cet_code bool zq_said)
 
 zq_probe_object(zq_object fortified "${zq_probe_sources}/fortified.cpp"
 	-O2 -DZQ_FORTIFY=2)

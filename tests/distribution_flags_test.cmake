@@ -82,7 +82,7 @@ run(configuring "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}
 set(DESCRIPTION "${build}/tests/build-description")
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 set(cannot)
-foreach(witness IN ITEMS guards stack_clash cet fortify optimises)
+foreach(witness IN ITEMS guard stack_clash cet_code fortify optimises)
 	if(NOT zq_toolchain_${witness})
 		list(APPEND cannot ${witness})
 	endif()

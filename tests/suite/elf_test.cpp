@@ -408,7 +408,7 @@ bool marked_for_ibt_and_shstk(Elf const &elf)
 Witness const witnesses[] = {
 	{"pie",         build::toolchain_pie_program,         is_pie,                   "position-independent, with no text relocation"},
 	{"relro",       build::toolchain_relro_program,       has_relro,                "a GNU_RELRO segment"},
-	{"bind_now",    build::toolchain_now_program,         binds_now,                "bound at start (full RELRO)"},
+	{"bind_now",    build::toolchain_bind_now_program,    binds_now,                "bound at start (full RELRO)"},
 	{"noexecstack", build::toolchain_noexecstack_program, stack_not_executable,     "a stack that is not executable"},
 	{"cet",         build::toolchain_cet_program,         marked_for_ibt_and_shstk, "marked for IBT and SHSTK"},
 };
@@ -536,7 +536,7 @@ TEST_P(Guarded, FrameWhereTheToolchainCan)
 
 INSTANTIATE_TEST_SUITE_P(Programs, Guarded,
                          testing::ValuesIn(programs_where(
-                                 build::hardened &&build::toolchain_guards,
+                                 build::hardened &&build::toolchain_guard,
                                  has_guarded_frame)),
                          Named());
 
@@ -565,7 +565,7 @@ TEST_P(Unguarded, CallsNoGuard)
 
 INSTANTIATE_TEST_SUITE_P(Programs, Unguarded,
                          testing::ValuesIn(programs_where(
-                                 build::hardened &&build::toolchain_guards &&
+                                 build::hardened &&build::toolchain_guard &&
                                          !build::sanitized,
                                  has_no_guarded_frame)),
                          Named());
@@ -673,7 +673,7 @@ TEST_P(Marked, ForControlFlowProtection)
 
 INSTANTIATE_TEST_SUITE_P(Programs, Marked,
                          testing::ValuesIn(programs_where(
-                                 build::hardened &&build::toolchain_cet)),
+                                 build::hardened &&build::toolchain_cet_code)),
                          Named());
 
 } // namespace
