@@ -22,7 +22,8 @@ endif()
 
 set(zq_programs sign_marks/zq_is_positive.cpp greeting/zq_hello_73.cpp)
 file(GLOB zq_test_sources RELATIVE "${PROJECT_SOURCE_DIR}"
-	"${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/suite/*.cpp")
+	"${PROJECT_SOURCE_DIR}/tests/*.cpp" "${PROJECT_SOURCE_DIR}/tests/suite/*.cpp"
+	"${PROJECT_SOURCE_DIR}/tests/wasi-run/*_test.cpp")
 file(GLOB zq_test_headers RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/tests/suite/*.h")
 # Code that only other builds compile (Windows, WASI, the probes) has no
@@ -33,6 +34,7 @@ file(GLOB zq_other_sources RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/tests/wasi-run/*.cpp"
 	"${PROJECT_SOURCE_DIR}/cmake/probes/*.cpp"
 	"${PROJECT_SOURCE_DIR}/bench/*.cpp")
+list(REMOVE_ITEM zq_other_sources ${zq_test_sources})
 # Each check is a test labelled lint, so that ctest runs them side by
 # side: clang-tidy takes seconds a file.
 enable_testing()

@@ -75,8 +75,8 @@ foreach(tool IN ITEMS ar nm ranlib objdump objcopy strip)
 endforeach()
 
 find_program(ZQ_NODE NAMES node nodejs REQUIRED)
-# The runners are the project's own programs, beside its toolchain files.
-get_filename_component(zq_runners "${CMAKE_CURRENT_LIST_DIR}/../runners" ABSOLUTE)
+# The runners are the project's own programs, beside their own tests.
+get_filename_component(zq_runners "${CMAKE_CURRENT_LIST_DIR}/../../tests/wasi-run" ABSOLUTE)
 set(ZQ_WASI_HOST node CACHE STRING "The WASI host the modules run under: node or shim")
 set_property(CACHE ZQ_WASI_HOST PROPERTY STRINGS node shim)
 if(ZQ_WASI_HOST STREQUAL "node")
