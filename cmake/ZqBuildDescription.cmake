@@ -22,6 +22,11 @@ else()
 	set(zq_declared_target "${CMAKE_HOST_SYSTEM_PROCESSOR}-${CMAKE_HOST_SYSTEM_NAME}")
 endif()
 zq_describe(declared_target text zq_declared_target)
+zq_describe(system_processor text CMAKE_SYSTEM_PROCESSOR)
+# The CI lane that the build is, by its preset's name: the tests hold
+# the name to their own table of what it means (tests/suite/lane_test.cpp).
+set(ZQ_LANE "" CACHE STRING "The CI lane that this build is: its preset's name")
+zq_describe(lane text ZQ_LANE)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqWitnessTable.cmake)
 
 # Each program: its file, its own object and its source.  The object is

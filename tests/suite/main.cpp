@@ -38,6 +38,7 @@ bool left_out(testing::TestInfo const &test)
 	        {"windows_test.cpp", build::windows},
 	        {"wasm_test.cpp", build::wasi},
 	        {"wasi_run_test.cpp", build::wasi},
+	        {"lane_test.cpp", *build::lane != '\0'},
 	};
 	return std::any_of(std::begin(files), std::end(files),
 	                   [&test](Applies const &file) {
