@@ -107,7 +107,7 @@ run(testing "${CTEST}" --test-dir "${build}" --parallel 2 --output-on-failure
 	--no-tests=error -R "^(compile_flags|test_list)$|[.]")
 
 # A test that its witness no longer promised would be missing, not failed.
-set(required compile_flags Witnesses.SayYesWhereTheTableSays
+set(required compile_flags Witnesses.SayWhatTheTableSays
 	Programs/Guarded.FrameWhereTheToolchainCan/sign_marks
 	Programs/Marked.ForControlFlowProtection/sign_marks
 	Programs/Marked.ForControlFlowProtection/greeting)

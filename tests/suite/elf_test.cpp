@@ -443,17 +443,19 @@ std::vector<Witness> given_witnesses()
 	return given;
 }
 
-// Where the witness table knows the toolchain, each link witness that it
-// names says yes: one that wrongly said "cannot" would excuse the
-// programs.  The compile witnesses are held to it at configuration.
-TEST(Witnesses, SayYesWhereTheTableSays)
+// Where the witness table knows the toolchain, each link witness says
+// yes where its row names it, and "cannot" where not: one that wrongly
+// said "cannot" would excuse the programs, and a row that forgot one
+// would excuse the witness.  The compile witnesses are held to it at
+// configuration.
+TEST(Witnesses, SayWhatTheTableSays)
 {
 	for (auto const &witness : witnesses) {
-		if (is_named(witness.name, build::expected_witnesses)) {
-			EXPECT_TRUE(gives(witness))
-			        << witness.name << ": the toolchain gives "
-			        << witness.what << ", but its probe has not";
-		}
+		bool const listed =
+		        is_named(witness.name, build::expected_witnesses);
+		EXPECT_EQ(gives(witness), listed)
+		        << witness.name << ": the table says the toolchain "
+		        << (listed ? "gives " : "cannot give ") << witness.what;
 	}
 }
 

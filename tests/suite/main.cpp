@@ -26,7 +26,7 @@ bool left_out(testing::TestInfo const &test)
 	// Only CI's presets judge the witness table (ZQ_KNOWN_TOOLCHAIN).
 	if (!build::known_toolchain &&
 	    std::strcmp(test.test_suite_name(), "Witnesses") == 0 &&
-	    std::strcmp(test.name(), "SayYesWhereTheTableSays") == 0)
+	    std::strcmp(test.name(), "SayWhatTheTableSays") == 0)
 		return true;
 	struct Applies {
 		char const *file;
