@@ -293,6 +293,39 @@ function(check_static_depends package)
 	endif()
 endfunction()
 
+# A DEB's copyright file is in Debian's machine-readable format, whose one
+# version is 1.0 (DEP-5), and holds the tree's licence as it stands: the
+# terms of each paragraph, each line indented and a blank line a ".".
+function(check_copyright name files)
+	cmake_path(RELATIVE_PATH zq_full_docdir BASE_DIRECTORY "${zq_install_prefix}"
+		OUTPUT_VARIABLE docdir)
+	execute_process(COMMAND "${zq_tar}" -xOf "${files}" "./usr/${docdir}/copyright"
+		OUTPUT_VARIABLE copyright COMMAND_ERROR_IS_FATAL ANY)
+	set(format "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+	string(FIND "${copyright}" "${format}" at)
+	if(NOT at EQUAL 0)
+		message(FATAL_ERROR "${name}: the copyright file does not begin "
+			"with ${format}${copyright}")
+	endif()
+	if(NOT copyright MATCHES "\nCopyright: ([^\n]+)\nLicense: ISC\n\nLicense: ISC\n (.*[^\n])\n*$")
+		message(FATAL_ERROR "${name}: the copyright file names no holder and "
+			"terms:\n${copyright}")
+	endif()
+	set(holder "Copyright (c) ${CMAKE_MATCH_1}\n\n")
+	string(REPLACE "\n .\n" "\n\n" terms "${CMAKE_MATCH_2}")
+	string(REPLACE "\n " "\n" terms "${terms}")
+	file(READ "${zq_source_dir}/LICENSE" licence)
+	string(STRIP "${licence}" licence)
+	string(FIND "${licence}" "${holder}${terms}" at REVERSE)
+	string(LENGTH "${licence}" whole)
+	string(LENGTH "${holder}${terms}" part)
+	math(EXPR end "${at} + ${part}")
+	if(at EQUAL -1 OR NOT end EQUAL whole)
+		message(FATAL_ERROR "${name}: the copyright file's holder and terms "
+			"are not the end of LICENSE:\n${copyright}")
+	endif()
+endfunction()
+
 # The names Debian and RPM give the declared machine, by the first word of
 # its triple ("armhf" for ARM's hard-float ABI): apart from the packaging's
 # own choice, which reads the toolchain's multiarch triple or the host.
@@ -462,6 +495,7 @@ foreach(package IN LISTS packages)
 			check_libc_depends("${package}")
 		endif()
 		check_static_depends("${package}")
+		check_copyright("${name}" "${files}")
 	elseif(name MATCHES "\\.rpm$")
 		# What rpm -qlvp shows, with each time as a number.  Licences go
 		# where rpm's own %license puts them.
