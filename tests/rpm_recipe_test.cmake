@@ -82,6 +82,34 @@ if(at EQUAL -1)
 	message(FATAL_ERROR "${built} names its build folder as [${comp_dir}], not by "
 		"its full path under ${dir}/top/BUILD: debugedit could not find its sources")
 endif()
+
+# The tools without which the recipe's %check runs fewer tests, saying
+# so where it is configured: each one that its build found, as its
+# description says, the spec file requires by its path, and it requires
+# by path no other.  --nodeps cannot show a requirement missing.
+file(GLOB described "${dir}/top/BUILD/*/build/tests/build-description")
+if(NOT described)
+	message(FATAL_ERROR "the recipe's build left no description under ${dir}/top/BUILD")
+endif()
+set(DESCRIPTION "${described}")
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
+set(used)
+foreach(tool IN ITEMS strace groff)
+	if(NOT DEFINED zq_${tool} OR zq_${tool} STREQUAL "")
+		message(FATAL_ERROR "the recipe's build found no ${tool}: rpmbuild ran "
+			"on a machine without it, and cannot show that zq.spec requires it")
+	endif()
+	list(APPEND used "${zq_${tool}}")
+endforeach()
+file(GLOB spec "${dir}/top/BUILD/*/zq.spec")
+file(STRINGS "${spec}" required REGEX "^BuildRequires:[ \t]*/")
+list(TRANSFORM required REPLACE "^BuildRequires:[ \t]*([^ \t]+).*$" "\\1")
+list(SORT used)
+list(SORT required)
+if(NOT used STREQUAL required)
+	message(FATAL_ERROR "zq.spec requires by path [${required}], where its "
+		"%check runs tests with [${used}]")
+endif()
 file(REMOVE_RECURSE "${dir}/top/BUILD")
 
 file(GLOB srpms "${dir}/top/SRPMS/*.rpm")
