@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <ios>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -113,7 +114,7 @@ Header header_of(char const *path)
 		std::uint64_t const phentsize = at(wide ? 0x36 : 0x2a, 2, big);
 		std::uint64_t const phnum = at(wide ? 0x38 : 0x2c, 2, big);
 		for (std::uint64_t i = 0; i < phnum; ++i) {
-			std::size_t const ph = phoff + i * phentsize;
+			std::size_t const ph = phoff + (i * phentsize);
 			if (at(ph, 4, big) != 3) // PT_INTERP
 				continue;
 			std::size_t const offset =
