@@ -32,6 +32,7 @@ file(GLOB zq_other_sources RELATIVE "${PROJECT_SOURCE_DIR}"
 	"${PROJECT_SOURCE_DIR}/wincompat/*.cpp"
 	"${PROJECT_SOURCE_DIR}/wincompat/include/*.h"
 	"${PROJECT_SOURCE_DIR}/tests/wasi-run/*.cpp"
+	"${PROJECT_SOURCE_DIR}/tests/windows/*.cpp"
 	"${PROJECT_SOURCE_DIR}/cmake/probes/*.cpp"
 	"${PROJECT_SOURCE_DIR}/bench/*.cpp")
 list(REMOVE_ITEM zq_other_sources ${zq_test_sources})

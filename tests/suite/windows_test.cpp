@@ -521,4 +521,52 @@ TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 
 INSTANTIATE_TEST_SUITE_P(Programs, Relay, every_write_case(), Named());
 
+// How the layer's write() fails: the errno that it sets, as BUILDING.md
+// promises, for each Windows error that WriteFile gives (its number, to
+// the fixture's stand-in), and under wine's own WriteFile on each output
+// (wine gives a program whose descriptor 1 is closed a handle of its own,
+// so a closed one is not tried).
+struct Failing {
+	char const *name;
+	char const *error; // a Windows error number; "" none
+	Output output;
+	char const *errno_name;
+};
+
+class LayerWrite : public testing::TestWithParam<Failing>
+{
+};
+
+TEST_P(LayerWrite, SetsTheErrnoOfTheFailure)
+{
+	Failing const &failing = GetParam();
+	std::vector<std::string> args;
+	if (*failing.error != '\0')
+		args.emplace_back(failing.error);
+	Outcome const o =
+	        run_program(build::layer_write_errno,
+	                    {args, Environment::inherited, failing.output});
+	EXPECT_EQ(o.exit_status, 0);
+	EXPECT_EQ(o.err, failing.errno_name);
+}
+
+// clang-format off
+Failing const failing[] = {
+	{"no_data",            "232", Output::pipe,        "EPIPE\n"},
+	{"broken_pipe",        "109", Output::pipe,        "EPIPE\n"},
+	{"pipe_not_connected", "233", Output::pipe,        "EPIPE\n"},
+	{"disk_full",          "112", Output::pipe,        "ENOSPC\n"},
+	{"handle_disk_full",   "39",  Output::pipe,        "ENOSPC\n"},
+	{"invalid_handle",     "6",   Output::pipe,        "EBADF\n"},
+	{"access_denied",      "5",   Output::pipe,        "EBADF\n"},
+	{"gen_failure",        "31",  Output::pipe,        "EIO\n"},
+	{"wine_pipe",          "",    Output::pipe,        "SUCCESS\n"},
+	{"wine_full",          "",    Output::full,        "ENOSPC\n"},
+	{"wine_broken_pipe",   "",    Output::broken_pipe, "EPIPE\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Layer, LayerWrite, testing::ValuesIn(failing),
+                         Named());
+
 } // namespace
