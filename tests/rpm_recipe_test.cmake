@@ -87,7 +87,18 @@ endif()
 # so where it is configured: each one that its build found, as its
 # description says, the spec file requires by its path, and it requires
 # by path no other.  --nodeps cannot show a requirement missing.
-file(GLOB described "${dir}/top/BUILD/*/build/tests/build-description")
+# rpm 4.20 builds a level deeper than 4.18; the tests' scratch builds
+# are deeper still.
+file(GLOB_RECURSE found "${dir}/top/BUILD/build-description")
+list(FILTER found INCLUDE REGEX "/tests/build-description$")
+set(described)
+foreach(file IN LISTS found)
+	string(LENGTH "${file}" length)
+	string(LENGTH "${described}" shortest)
+	if(NOT described OR length LESS shortest)
+		set(described "${file}")
+	endif()
+endforeach()
 if(NOT described)
 	message(FATAL_ERROR "the recipe's build left no description under ${dir}/top/BUILD")
 endif()
@@ -101,7 +112,7 @@ foreach(tool IN ITEMS strace groff)
 	endif()
 	list(APPEND used "${zq_${tool}}")
 endforeach()
-file(GLOB spec "${dir}/top/BUILD/*/zq.spec")
+set(spec "${zq_source_dir}/zq.spec")
 file(STRINGS "${spec}" required REGEX "^BuildRequires:[ \t]*/")
 list(TRANSFORM required REPLACE "^BuildRequires:[ \t]*([^ \t]+).*$" "\\1")
 list(SORT used)

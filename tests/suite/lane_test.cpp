@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <ios>
 #include <gtest/gtest.h>
+#include <ios>
 #include <iterator>
 #include <string>
 
