@@ -32,9 +32,15 @@ foreach(case IN LISTS cases)
 	set(commands "${SCRATCH}/${name}.json")
 	file(WRITE "${commands}" "[{\"directory\": \"${SCRATCH}\", \"file\": \"${source}\", "
 		"\"command\": \"c++ ${flags} -o zq.o -c ${source}\"}]\n")
-	execute_process(COMMAND "${CMAKE_COMMAND}" "-DCOMMANDS=${commands}"
-		"-DSOURCES=${source}" -DHARDENED=ON -DOPTIMISES=ON -DSTACK_CLASH=ON
-		-DCET=ON -DFORTIFY=ON -DFORTIFIES=OFF -P "${SCRIPT}"
+	# A build that is hardened, of a toolchain that gives each property
+	# and fortifies only when asked; both programs from the one source.
+	set(description "${SCRATCH}/${name}.description")
+	file(WRITE "${description}" "compile_commands=${commands}\n"
+		"sign_marks_source=${source}\ngreeting_source=${source}\nhardened=1\n"
+		"toolchain_optimises=1\ntoolchain_stack_clash=1\ntoolchain_cet_code=1\n"
+		"toolchain_fortify=1\ntoolchain_fortifies=0\n")
+	execute_process(COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=${description}"
+		-P "${SCRIPT}"
 		RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
 	string(STRIP "${said}" said)
 	if(fault STREQUAL "" AND failed)

@@ -6,11 +6,12 @@
 # (no fortifiable call), and control-flow marking where the start files
 # drop it from the link.  Each is expected where the toolchain itself
 # gives it, as its probes showed; fortification where it fortifies when
-# asked (FORTIFY), and not unasked (FORTIFIES).  Takes COMMANDS
-# (compile_commands.json), SOURCES, HARDENED, and the toolchain's
-# OPTIMISES, STACK_CLASH, CET, FORTIFY and FORTIFIES.
+# asked, and not unasked.  Takes the build's DESCRIPTION: its compile
+# commands, the programs' sources, whether it is hardened, and the
+# toolchain's witnesses.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZqFlagWords.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 
 # Appends to the list `var` each word of the remaining arguments that
 # defines or undefines a macro, a -D or -U given apart joined to its name.
@@ -30,10 +31,10 @@ function(zq_macro_words var)
 	set(${var} "${words}" PARENT_SCOPE)
 endfunction()
 
-file(READ "${COMMANDS}" json)
+file(READ "${zq_compile_commands}" json)
 string(JSON count LENGTH "${json}")
 set(faults)
-foreach(source IN LISTS SOURCES)
+foreach(source IN ITEMS "${zq_sign_marks_source}" "${zq_greeting_source}")
 	set(command)
 	math(EXPR last "${count} - 1")
 	foreach(i RANGE ${last})
@@ -100,16 +101,17 @@ foreach(source IN LISTS SOURCES)
 			set(fortify 0)
 		endif()
 	endforeach()
-	if(HARDENED AND STACK_CLASH AND NOT clash)
+	if(zq_hardened AND zq_toolchain_stack_clash AND NOT clash)
 		list(APPEND faults "${source}: no -fstack-clash-protection, last of its kind")
 	endif()
-	if(HARDENED AND CET AND NOT cet)
+	if(zq_hardened AND zq_toolchain_cet_code AND NOT cet)
 		list(APPEND faults "${source}: no -fcf-protection=full, last of its kind")
 	endif()
-	if(OPTIMISES AND NOT optimised)
+	if(zq_toolchain_optimises AND NOT optimised)
 		list(APPEND faults "${source}: the flags given and the build type optimise, but the command does not")
 	endif()
-	if(HARDENED AND optimised AND FORTIFY AND NOT FORTIFIES AND fortify LESS 2)
+	if(zq_hardened AND optimised AND zq_toolchain_fortify AND NOT zq_toolchain_fortifies
+		AND fortify LESS 2)
 		list(APPEND faults "${source}: optimised, but fortified at level ${fortify}, not 2 or more")
 	endif()
 endforeach()
