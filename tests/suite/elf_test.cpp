@@ -346,11 +346,21 @@ TEST_P(Linked, WithTheToolchainsCLibrary)
 			        << elf.interpreter;
 		}
 	} else {
-		GTEST_SKIP() << "no marks known of " << library;
+		ADD_FAILURE() << "no marks known of " << library;
 	}
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Linked, testing::ValuesIn(programs),
+// Only glibc's and musl's marks are known: a toolchain with another C
+// library, as its description says, has no case registered.
+bool knows_c_library()
+{
+	std::string const library = build::toolchain_c_library;
+	return library == "glibc" || library == "musl";
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Linked);
+INSTANTIATE_TEST_SUITE_P(Programs, Linked,
+                         testing::ValuesIn(programs_where(knows_c_library())),
                          Named());
 
 // A property of a linked program, and the probe program that the
