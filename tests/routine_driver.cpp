@@ -2,7 +2,7 @@
 // Runs the sign-mark routine, linked from the program's own object, on
 // each of routine_cases.h on the target itself, and reports one line a
 // case, "NAME [BYTES]": the bytes that its calls wrote to descriptor 1,
-// between the brackets, for the host's suite to check.  C and POSIX
+// between the brackets, for the host's runner to check.  C and POSIX
 // headers alone: some targets have no C++ library.
 
 #include "routine_cases.h"
