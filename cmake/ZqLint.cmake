@@ -1,11 +1,14 @@
 # SPDX-License-Identifier: ISC
 # The lint checks (ZQ_LINT=ON): clang-format, clang-tidy and cppcheck
-# over the sources and the tests, each a test that fails on any finding.
+# over the sources and the tests, shellcheck over the shell scripts, and
+# the licence named in every file that git tracks, each a test that fails
+# on any finding.
 include_guard(GLOBAL)
 
 find_program(ZQ_CLANG_FORMAT clang-format REQUIRED)
 find_program(ZQ_CLANG_TIDY clang-tidy REQUIRED)
 find_program(ZQ_CPPCHECK cppcheck REQUIRED)
+find_program(ZQ_SHELLCHECK shellcheck REQUIRED)
 if(NOT CMAKE_EXPORT_COMPILE_COMMANDS)
 	message(FATAL_ERROR "ZQ_LINT=ON needs CMAKE_EXPORT_COMPILE_COMMANDS=ON")
 endif()
@@ -59,3 +62,15 @@ zq_lint_test(cppcheck_tests "${ZQ_CPPCHECK}" ${zq_cppcheck_level}
 	--enable=warning,performance,portability --inconclusive
 	--error-exitcode=1 --suppress=missingIncludeSystem
 	--suppress=missingInclude -q)
+
+# The tree's own files, as git lists them: only in a git clone's top.
+if(zq_dist_git)
+	foreach(check IN ITEMS licence shellcheck)
+		zq_lint_test(${check} "${CMAKE_COMMAND}" -DCHECK=${check}
+			"-DGIT=${zq_dist_git}" "-DSOURCE=${PROJECT_SOURCE_DIR}"
+			"-DSHELLCHECK=${ZQ_SHELLCHECK}"
+			-P "${PROJECT_SOURCE_DIR}/tests/tree_lint_test.cmake")
+	endforeach()
+else()
+	message(FATAL_ERROR "ZQ_LINT=ON needs a git clone's top, whose files the licence and shellcheck tests read")
+endif()
