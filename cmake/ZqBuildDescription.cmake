@@ -88,10 +88,8 @@ if(CMAKE_CXX_STANDARD_LIBRARIES MATCHES "(^| )-lkernel32( |$)")
 endif()
 zq_describe(kernel32_first bool zq_kernel32_first)
 
-# How its programs are started and read: the emulator as the build names
-# it, and the toolchain's binutils.
-set(zq_emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
-zq_describe(emulator words zq_emulator)
+# How its programs are read: the toolchain's binutils.  (How they are
+# started, the emulator's command, is the suite's own entry.)
 foreach(tool IN ITEMS nm readelf objdump)
 	string(TOUPPER "CMAKE_${tool}" zq_tool)
 	set(zq_tool "${${zq_tool}}")
