@@ -6,14 +6,11 @@
 // that named another target, compiler, link or runner would build and
 // test it consistently, and only this would fail.
 #include "build.h"
+#include "header.h"
 #include "programs.h"
 
-#include <cstddef>
-#include <cstdint>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <ios>
-#include <iterator>
 #include <string>
 
 namespace
@@ -75,67 +72,6 @@ Lane const *lane_named(std::string const &name)
 	return nullptr;
 }
 
-// What a program's own header says of the link: its ELF interpreter and
-// flags, or a PE's major linker version, read byte by byte.
-struct Header {
-	std::string format; // "ELF", "PE" or another
-	std::string loader;
-	std::uint32_t flags = 0;
-	unsigned linker = 0;
-};
-
-Header header_of(char const *path)
-{
-	std::ifstream file(path, std::ios::binary);
-	std::string const bytes((std::istreambuf_iterator<char>(file)),
-	                        std::istreambuf_iterator<char>());
-	Header header;
-	auto const at = [&](std::size_t offset, std::size_t size, bool big) {
-		std::uint64_t value = 0;
-		for (std::size_t i = 0; i < size && offset + i < bytes.size();
-		     ++i) {
-			auto const byte = static_cast<unsigned char>(
-			        bytes[offset + (big ? i : size - 1 - i)]);
-			value = value << 8 | byte;
-		}
-		return value;
-	};
-	if (bytes.compare(0, 4,
-	                  "\x7f"
-	                  "ELF") == 0 &&
-	    bytes.size() > 0x40) {
-		header.format = "ELF";
-		bool const wide = bytes[4] == 2;
-		bool const big = bytes[5] == 2;
-		header.flags = static_cast<std::uint32_t>(
-		        at(wide ? 0x30 : 0x24, 4, big));
-		std::uint64_t const phoff =
-		        at(wide ? 0x20 : 0x1c, wide ? 8 : 4, big);
-		std::uint64_t const phentsize = at(wide ? 0x36 : 0x2a, 2, big);
-		std::uint64_t const phnum = at(wide ? 0x38 : 0x2c, 2, big);
-		for (std::uint64_t i = 0; i < phnum; ++i) {
-			std::size_t const ph = phoff + (i * phentsize);
-			if (at(ph, 4, big) != 3) // PT_INTERP
-				continue;
-			std::size_t const offset =
-			        at(ph + (wide ? 8 : 4), wide ? 8 : 4, big);
-			std::size_t const size =
-			        at(ph + (wide ? 32 : 16), wide ? 8 : 4, big);
-			if (offset + size <= bytes.size() && size > 0)
-				header.loader = bytes.substr(offset, size - 1);
-		}
-	} else if (bytes.compare(0, 2, "MZ") == 0 && bytes.size() > 0x40) {
-		std::size_t const pe = at(0x3c, 4, false);
-		if (pe + 27 <= bytes.size() &&
-		    bytes.compare(pe, 4, std::string("PE\0\0", 4)) == 0) {
-			header.format = "PE";
-			header.linker =
-			        static_cast<unsigned>(at(pe + 26, 1, false));
-		}
-	}
-	return header;
-}
-
 // The file name at the end of a path.
 std::string file_name(std::string const &path)
 {
@@ -175,7 +111,7 @@ TEST_P(LaneBuilt, IsLinkedAsItsNameSays)
 	Lane const *const lane = lane_named(build::lane);
 	ASSERT_NE(lane, nullptr);
 	Header const header = header_of(GetParam().path);
-	if (header.format == "ELF") {
+	if (header.format == std::string("ELF")) {
 		EXPECT_EQ(header.loader, lane->loader);
 		if (lane->arm_float != 0) {
 			EXPECT_EQ(header.flags & 0x600U, lane->arm_float)
@@ -184,7 +120,7 @@ TEST_P(LaneBuilt, IsLinkedAsItsNameSays)
 	} else {
 		EXPECT_EQ(*lane->loader, '\0') << "not ELF: " << header.format;
 	}
-	if (header.format == "PE" || lane->pe_linker != 0) {
+	if (header.format == std::string("PE") || lane->pe_linker != 0) {
 		EXPECT_EQ(header.linker, lane->pe_linker)
 		        << header.format << " major linker version";
 	}
@@ -198,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, LaneBuilt, testing::ValuesIn(programs),
 TEST(LaneHeader, ReadsTheRunnersOwnLoader)
 {
 	Header const header = header_of("/proc/self/exe");
-	EXPECT_EQ(header.format, "ELF");
+	EXPECT_EQ(std::string(header.format), "ELF");
 	EXPECT_NE(header.loader, "");
 	EXPECT_EQ(header.loader.find('\0'), std::string::npos);
 }

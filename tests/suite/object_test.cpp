@@ -4,15 +4,13 @@
 // name, and what those objects call.
 
 #include "build.h"
+#include "header.h"
 #include "programs.h"
 #include "run.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <ios>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
@@ -171,44 +169,12 @@ bool machine_for(std::string const &target, Machine *machine)
 	return false;
 }
 
-// The machine that an executable's own header names, read byte by byte.
+// The machine that an executable's own header names.
 Machine machine_of(char const *path, std::string *error)
 {
-	std::ifstream file(path, std::ios::binary);
-	std::string const header((std::istreambuf_iterator<char>(file)),
-	                         std::istreambuf_iterator<char>());
-	auto const byte = [&](std::size_t at) {
-		return at < header.size()
-		               ? static_cast<unsigned>(
-		                         static_cast<unsigned char>(header[at]))
-		               : 0U;
-	};
-	if (header.compare(0, 4,
-	                   "\x7f"
-	                   "ELF") == 0) {
-		bool const big = byte(5) == 2;
-		unsigned const number = big ? byte(18) << 8 | byte(19)
-		                            : byte(19) << 8 | byte(18);
-		return {"ELF", number, byte(4) == 2 ? 64 : 32, big};
-	}
-	if (header.compare(0, 2, "MZ") == 0) {
-		std::size_t const pe = byte(0x3c) | byte(0x3d) << 8 |
-		                       byte(0x3e) << 16 | byte(0x3f) << 24;
-		if (pe + 26 <= header.size() &&
-		    header.compare(pe, 4, std::string("PE\0\0", 4)) == 0) {
-			unsigned const number = byte(pe + 4) | byte(pe + 5)
-			                                               << 8;
-			// The optional header's magic: PE32+ for 64 bits.
-			unsigned const magic = byte(pe + 24) | byte(pe + 25)
-			                                               << 8;
-			return {"PE", number, magic == 0x20b ? 64 : 32, false};
-		}
-	}
-	// A WebAssembly module names its version, and no machine.
-	if (header.compare(0, 4, std::string("\0asm", 4)) == 0)
-		return {"WASM", byte(4) | byte(5) << 8, 32, false};
-	*error = "neither an ELF nor a PE executable, nor a WebAssembly module";
-	return {"", 0, 0, false};
+	Header const header = header_of(path);
+	*error = header.error;
+	return {header.format, header.machine, header.bits, header.big_endian};
 }
 
 TEST(Machines, HeadersAreReadAsWritten)
