@@ -297,9 +297,7 @@ endfunction()
 # version is 1.0 (DEP-5), and holds the tree's licence as it stands: the
 # terms of each paragraph, each line indented and a blank line a ".".
 function(check_copyright name files)
-	cmake_path(RELATIVE_PATH zq_full_docdir BASE_DIRECTORY "${zq_install_prefix}"
-		OUTPUT_VARIABLE docdir)
-	execute_process(COMMAND "${zq_tar}" -xOf "${files}" "./usr/${docdir}/copyright"
+	execute_process(COMMAND "${zq_tar}" -xOf "${files}" "./usr/${full_docdir_relative}/copyright"
 		OUTPUT_VARIABLE copyright COMMAND_ERROR_IS_FATAL ANY)
 	set(format "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
 	string(FIND "${copyright}" "${format}" at)
