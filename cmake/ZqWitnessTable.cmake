@@ -120,7 +120,9 @@ foreach(witness IN ITEMS optimises guard stack_clash cet_code fortify)
 	endif()
 endforeach()
 list(JOIN zq_said_yes " " zq_said_yes)
-message(STATUS "Witnesses that say yes for ${zq_toolchain_key} (version ${zq_major}): ${zq_said_yes}")
+message(STATUS "Hardening that this toolchain (${zq_toolchain_key}, version "
+	"${zq_major}) gives its own probe programs, and so the tests ask of the "
+	"programs (HACKING.md, \"Hardening witnesses\"): ${zq_said_yes}")
 if(zq_said_cannot)
 	message(FATAL_ERROR "The witnesses ${zq_said_cannot} say that this "
 		"toolchain (${zq_toolchain_key}) cannot, where it can: a witness "
@@ -130,8 +132,9 @@ elseif(zq_said_unlisted)
 		"toolchain (${zq_toolchain_key}) can, where its row in "
 		"cmake/ZqWitnessTable.cmake says not: the row or a witness is at fault")
 elseif(NOT ZQ_KNOWN_TOOLCHAIN)
-	message(STATUS "The witnesses are not held to the table (ZQ_KNOWN_TOOLCHAIN "
-		"is OFF): Witnesses.SayWhatTheTableSays is left out")
+	message(STATUS "This toolchain is not held to CI's record of its own "
+		"toolchains (ZQ_KNOWN_TOOLCHAIN, which CI's lanes set): "
+		"Witnesses.SayWhatTheTableSays is left out")
 elseif(NOT zq_known_toolchain)
 	message(FATAL_ERROR "ZQ_KNOWN_TOOLCHAIN: ${zq_toolchain_key} (version "
 		"${zq_major}) is not in cmake/ZqWitnessTable.cmake; add what its "
