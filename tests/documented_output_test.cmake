@@ -1,9 +1,12 @@
 # SPDX-License-Identifier: ISC
-# What the README and each program's man page say that the program
-# writes is what expected-output says: its text, its bytes in hex, how
-# many bytes and write calls, and what each example in them prints,
-# `od -An -tx1` and `od -An -c` included.  The pages are read as groff
-# renders them.  Takes README, PAGES (man/PROGRAM.1 each) and GROFF.
+# What the README, each program's man page and the RPM spec file say
+# that a program writes is what expected-output says: its text, its
+# bytes in hex, and what each example in them prints, every line of it,
+# `od -An -tx1` and `od -An -c` included.  Every count of write calls or
+# of bytes that a sentence about one program gives is that program's,
+# and each program's clause in the spec file's summary and description
+# names its text.  The pages are read as groff renders them.  Takes
+# README, PAGES (man/PROGRAM.1 each), RECIPE (zq.spec) and GROFF.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
@@ -16,8 +19,9 @@ function(fault)
 endfunction()
 
 # Sets `var` to what the example command `command` prints below it in
-# `lines`, or to "(none)" where `lines` has no such example; an example's
-# output is set in as far as its command.
+# `lines`, every line of it as far as a blank line, the next command or
+# the end, or to "(none)" where `lines` has no such example; an
+# example's output is set in as far as its command.
 function(example_output var lines command)
 	set(${var} "(none)" PARENT_SCOPE)
 	list(LENGTH lines count)
@@ -26,10 +30,19 @@ function(example_output var lines command)
 		list(GET lines ${i} line)
 		if(line MATCHES "^( *)\\$ (.*)$" AND CMAKE_MATCH_2 STREQUAL command)
 			string(LENGTH "${CMAKE_MATCH_1}" indent)
+			set(printed)
 			math(EXPR i "${i} + 1")
-			list(GET lines ${i} next)
-			string(SUBSTRING "${next}" ${indent} -1 next)
-			set(${var} "${next}" PARENT_SCOPE)
+			math(EXPR end "${count} - 1")
+			foreach(j RANGE ${i} ${end})
+				list(GET lines ${j} next)
+				if(next MATCHES "^ *(\\$ .*)?$")
+					break()
+				endif()
+				string(SUBSTRING "${next}" ${indent} -1 next)
+				list(APPEND printed "${next}")
+			endforeach()
+			list(JOIN printed "\n" printed)
+			set(${var} "${printed}" PARENT_SCOPE)
 			return()
 		endif()
 	endforeach()
@@ -48,7 +61,128 @@ function(check_example where lines command expected required)
 	set(faults "${faults}" PARENT_SCOPE)
 endfunction()
 
+# The number that `said` spells, a word or digits ("a single" is one);
+# empty where it spells none.
+function(number var said)
+	string(TOLOWER "${said}" said)
+	set(${var} "" PARENT_SCOPE)
+	if(said MATCHES "^[0-9]+$")
+		set(${var} ${said} PARENT_SCOPE)
+	elseif(said STREQUAL "a single")
+		set(${var} 1 PARENT_SCOPE)
+	else()
+		list(FIND words "${said}" at)
+		if(NOT at EQUAL -1)
+			math(EXPR n "${at} + 1")
+			set(${var} ${n} PARENT_SCOPE)
+		endif()
+	endif()
+endfunction()
+
+# The sentences of `text`, a document's whole text, one an entry: a
+# sentence ends at a full stop, a semicolon or a blank line; table rows
+# and examples are left out, for the checks of their own.
+function(sentences var text)
+	string(REPLACE ";" "<semicolon>" text "${text}")
+	string(REPLACE "\n" ";" lines "${text}")
+	list(FILTER lines EXCLUDE REGEX "^ *(\\||\\$ )")
+	set(text "")
+	foreach(line IN LISTS lines)
+		if(line MATCHES "^[ \t]*$")
+			string(APPEND text "\n")
+		else()
+			string(APPEND text "${line} ")
+		endif()
+	endforeach()
+	string(REGEX REPLACE "[ \t]+" " " text "${text}")
+	string(REGEX REPLACE "(\\.|<semicolon>) " "\\1\n" text "${text}")
+	string(REPLACE "<semicolon>" "," text "${text}")
+	string(REPLACE "\n" ";" text "${text}")
+	list(FILTER text EXCLUDE REGEX "^ *$")
+	set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Fails where a sentence of `sentences` (of `where`) that names `program`
+# (as `pattern` finds a name) and no other, or every sentence where
+# `pattern` is empty, gives a count of write calls other than `calls`,
+# or of bytes other than the `count` it writes: the text's own `count`
+# minus one where it says "of the text", one where it says "each" of
+# calls of one byte.
+set(number_said "([0-9]+|[Aa] single|[A-Za-z]+)")
+function(check_counts where sentences program pattern others calls count)
+	foreach(sentence IN LISTS sentences)
+		if(pattern)
+			string(REPLACE "NAME" "${program}" named "${pattern}")
+			if(NOT sentence MATCHES "${named}")
+				continue()
+			endif()
+		endif()
+		set(other_named OFF)
+		foreach(other IN LISTS others)
+			string(REPLACE "NAME" "${other}" named "${pattern}")
+			if(NOT pattern)
+				set(named "(^|[^a-z_])${other}([^a-z_]|$)")
+			endif()
+			if(sentence MATCHES "${named}")
+				set(other_named ON)
+			endif()
+		endforeach()
+		if(other_named)
+			continue()
+		endif()
+		string(REGEX MATCHALL "${number_said}( separate)?( `?write(\\(2\\))?`?)? calls?( |,|\\.|$)"
+			phrases "${sentence}")
+		foreach(phrase IN LISTS phrases)
+			string(REGEX MATCH "^${number_said}" n "${phrase}")
+			number(n "${n}")
+			if(n STREQUAL "")
+				continue()
+			endif()
+			if(NOT n EQUAL calls)
+				fault("${where}: \"${sentence}\" says ${n} call(s) for ${program}, which makes ${calls}")
+			endif()
+		endforeach()
+		string(REGEX MATCHALL "${number_said} bytes?( each| of the text)?" phrases "${sentence}")
+		foreach(phrase IN LISTS phrases)
+			string(REGEX MATCH "^${number_said}" n "${phrase}")
+			number(n "${n}")
+			if(n STREQUAL "")
+				continue()
+			endif()
+			set(right ${count})
+			if(phrase MATCHES " of the text$")
+				math(EXPR right "${count} - 1")
+			elseif(phrase MATCHES " each$" AND calls EQUAL count)
+				set(right 1)
+			endif()
+			if(NOT n EQUAL right)
+				fault("${where}: \"${sentence}\" says \"${phrase}\" of ${program}, which writes ${count} bytes in ${calls} call(s)")
+			endif()
+		endforeach()
+	endforeach()
+	set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+
+# The spec file's summary and description, which the packages give as
+# theirs, a clause an entry.
+file(READ "${RECIPE}" recipe)
+string(REGEX MATCH "\nSummary:[ \t]*([^\n]*)" summary "${recipe}")
+set(summary "${CMAKE_MATCH_1}")
+string(REGEX MATCH "\n%description[^\n]*\n(([^%][^\n]*)?\n)*" description "${recipe}")
+string(REGEX REPLACE "^\n%description[^\n]*\n" "" description "${description}")
+if(summary STREQUAL "" OR description MATCHES "^[ \n]*$")
+	message(FATAL_ERROR "${RECIPE}: no summary or %description read")
+endif()
+sentences(described "${summary}\n\n${description}")
+set(programs)
+foreach(page IN LISTS PAGES)
+	get_filename_component(program "${page}" NAME_WE)
+	list(APPEND programs ${program})
+endforeach()
+
 file(STRINGS "${README}" readme ENCODING UTF-8)
+file(READ "${README}" readme_text)
+sentences(readme_sentences "${readme_text}")
 foreach(page IN LISTS PAGES)
 	get_filename_component(program "${page}" NAME_WE)
 	zq_expected_writes(writes ${program})
@@ -108,6 +242,33 @@ foreach(page IN LISTS PAGES)
 	check_example(README.md "${readme}" "${program}" "${text}" OFF)
 	check_example(README.md "${readme}" "${program} | od -An -tx1" "${od_x}" OFF)
 	check_example(README.md "${readme}" "${program} | od -An -c" "${od_c}" OFF)
+	set(others ${programs})
+	list(REMOVE_ITEM others ${program})
+	check_counts(README.md "${readme_sentences}" ${program} "`NAME`" "${others}" ${calls} ${count})
+
+	# The spec file: the clause that names the program names its text,
+	# whole or as its characters ("P and N"), and its counts.
+	set(named_text OFF)
+	string(REGEX REPLACE "(.)" "\\1;" chars "${text}")
+	list(REMOVE_ITEM chars "")
+	list(JOIN chars " and " pair)
+	list(JOIN chars ", " listed)
+	set(clauses 0)
+	foreach(clause IN LISTS described)
+		if(clause MATCHES "(^|[^a-z_])${program}([^a-z_]|$)")
+			math(EXPR clauses "${clauses} + 1")
+			string(FIND "${clause}" "${text}" a)
+			string(FIND "${clause}" "${pair}" b)
+			string(FIND "${clause}" "${listed}" c)
+			if(a EQUAL -1 AND b EQUAL -1 AND c EQUAL -1)
+				fault("${RECIPE}: \"${clause}\" does not name ${program}'s text, ${text}")
+			endif()
+		endif()
+	endforeach()
+	if(clauses EQUAL 0)
+		fault("${RECIPE}: the summary and description say nothing of ${program}")
+	endif()
+	check_counts(zq.spec "${described}" ${program} "(^|[^a-z_])NAME([^a-z_]|$)" "${others}" ${calls} ${count})
 
 	# The page, as a reader sees it, one paragraph a line.
 	execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=1000n "${page}"
@@ -115,6 +276,7 @@ foreach(page IN LISTS PAGES)
 	if(NOT status EQUAL 0 OR shown STREQUAL "")
 		message(FATAL_ERROR "${page}: groff rendered nothing (${status})")
 	endif()
+	sentences(page_sentences "${shown}")
 	zq_lines(shown "${shown}")
 	string(JOIN "\n" all ${shown})
 	foreach(said IN ITEMS "${word} bytes" "hexadecimal ${upper}")
@@ -124,6 +286,7 @@ foreach(page IN LISTS PAGES)
 		endif()
 	endforeach()
 	check_example("${page}" "${shown}" "${program}" "${text}" ON)
+	check_counts("${page}" "${page_sentences}" ${program} "" "${others}" ${calls} ${count})
 	example_output(x "${shown}" "${program} | od -An -tx1")
 	example_output(c "${shown}" "${program} | od -An -c")
 	if(x STREQUAL "(none)" AND c STREQUAL "(none)")
