@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -467,6 +468,12 @@ TEST(Witnesses, SayWhatTheTableSays)
 		        << witness.name << ": the table says the toolchain "
 		        << (listed ? "gives " : "cannot give ") << witness.what;
 	}
+}
+
+void PrintTo(Witness const &witness, std::ostream *os)
+{
+	*os << witness.name << " (" << witness.what << "; probe "
+	    << (*witness.probe == '\0' ? "(none)" : witness.probe) << ")";
 }
 
 using Case = std::tuple<Program, Witness>;

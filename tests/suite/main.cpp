@@ -48,9 +48,19 @@ bool left_out(testing::TestInfo const &test)
 }
 } // namespace
 
+// Whether the filter asked for names tests one by one, as ctest runs
+// each test: none of those is left out, since none was listed.
+bool names_tests(std::string const &filter)
+{
+	return !filter.empty() &&
+	       filter.find_first_of("*?-") == std::string::npos;
+}
+
 int main(int argc, char **argv)
 {
 	testing::InitGoogleTest(&argc, argv);
+	if (names_tests(GTEST_FLAG_GET(filter)))
+		return RUN_ALL_TESTS();
 	std::string filter;
 	testing::UnitTest const &unit = *testing::UnitTest::GetInstance();
 	for (int s = 0; s < unit.total_test_suite_count(); ++s) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <signal.h>
 #include <string>
 #include <tuple>
@@ -56,6 +57,14 @@ Condition const conditions[] = {
 	{"stdout_broken_pipe",   {},                                  Environment::inherited, Output::broken_pipe, Seen::nothing, build::windows || build::wasi ? exited_0 : killed_by_sigpipe},
 };
 // clang-format on
+
+void PrintTo(Condition const &c, std::ostream *os)
+{
+	*os << c.name << " (" << c.args.size() << " arguments; "
+	    << (c.seen == Seen::bytes ? "its bytes" : "nothing")
+	    << " seen; ends with status " << c.ending.exit_status << ", signal "
+	    << c.ending.signal << ")";
+}
 
 using Case = std::tuple<Program, Condition>;
 

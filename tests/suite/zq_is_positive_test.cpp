@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace
@@ -99,6 +100,20 @@ TEST(RoutineDriver, ReportsEveryCaseAndNothingElse)
 class Marks : public testing::TestWithParam<RoutineCase>
 {
 };
+
+} // namespace
+
+// A failing case says its calls and the marks that they must write.
+static void PrintTo(RoutineCase const &c, std::ostream *os)
+{
+	*os << c.name << ":";
+	for (int i = 0; i < c.count; ++i)
+		*os << " zq_is_positive(" << c.values[i] << ")";
+	*os << " writes \"" << c.marks << '"';
+}
+
+namespace
+{
 
 TEST_P(Marks, WritesItsMarksAndNoLineEnd)
 {

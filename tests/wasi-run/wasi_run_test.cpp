@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ struct Failing {
 	char const *errno_name;
 };
 
+void PrintTo(Failing const &failing, std::ostream *os)
+{
+	*os << failing.name << " (the module must see "
+	    << testing::PrintToString(failing.errno_name) << ")";
+}
+
 class Written : public testing::TestWithParam<Failing>
 {
 };
@@ -94,6 +101,11 @@ struct Given {
 	std::vector<std::string> args;
 	Environment environment;
 };
+
+void PrintTo(Given const &given, std::ostream *os)
+{
+	*os << given.name << " (" << testing::PrintToString(given.args) << ")";
+}
 
 class Passed : public testing::TestWithParam<Given>
 {
