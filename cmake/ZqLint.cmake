@@ -71,6 +71,11 @@ if(zq_dist_git)
 			"-DSHELLCHECK=${ZQ_SHELLCHECK}"
 			-P "${PROJECT_SOURCE_DIR}/tests/tree_lint_test.cmake")
 	endforeach()
+	zq_lint_test(tree_reading "${CMAKE_COMMAND}"
+		"-DSCRIPT=${PROJECT_SOURCE_DIR}/tests/tree_lint_test.cmake"
+		"-DGIT=${zq_dist_git}" "-DSHELLCHECK=${ZQ_SHELLCHECK}"
+		"-DSCRATCH=${PROJECT_BINARY_DIR}/tree-lint-reading"
+		-P "${PROJECT_SOURCE_DIR}/tests/tree_lint_reading_test.cmake")
 else()
 	message(FATAL_ERROR "ZQ_LINT=ON needs a git clone's top, whose files the licence and shellcheck tests read")
 endif()
