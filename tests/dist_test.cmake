@@ -8,7 +8,8 @@
 # the commit's), in git's order, owned by root at 0644 or 0755, that
 # every entry is dated by the commit where SOURCE_DATE_EPOCH is unset and
 # by SOURCE_DATE_EPOCH where set, and that each change left out is named.
-# Takes GIT, TAR, GZIP, SOURCE, SCRATCH, SCRIPT and NAME.
+# The release is made under UMASK, and must itself be 0644.  Takes GIT,
+# TAR, GZIP, SOURCE, SCRATCH, SCRIPT, NAME and UMASK.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
@@ -63,7 +64,8 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 	set(tarball "${SCRATCH}/${NAME}.tar.gz")
 	file(REMOVE "${tarball}")
 	execute_process(
-		COMMAND "${CMAKE_COMMAND}" -E env ${env} "${CMAKE_COMMAND}"
+		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
+			"${CMAKE_COMMAND}" -E env ${env} "${CMAKE_COMMAND}"
 			-DGIT=${GIT} -DTAR=${TAR} -DGZIP=${GZIP} -DSOURCE=${clone}
 			-DNAME=${NAME} -DOUTPUT=${tarball} -P "${SCRIPT}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
@@ -76,6 +78,11 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 			message(FATAL_ERROR "dist (${env}) does not name ${name} as left out:\n${said}")
 		endif()
 	endforeach()
+	execute_process(COMMAND find "${tarball}" -printf "%m"
+		OUTPUT_VARIABLE mode COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT mode STREQUAL "644")
+		message(FATAL_ERROR "dist (${env}) under umask ${UMASK}: ${tarball} has mode ${mode}, not 644")
+	endif()
 
 	# tar's listing: mode, owner, size, date, time, name.
 	execute_process(COMMAND "${TAR}" -tvz --full-time --utc -f "${tarball}"

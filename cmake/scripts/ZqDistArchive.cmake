@@ -4,7 +4,8 @@
 # lies in the tree; what the tree changes from the commit is left out,
 # and named in a warning.  The bytes depend on the commit alone: sorted,
 # owned by root, modes from the executable bit only, symlinks kept as
-# they are, and every time SOURCE_DATE_EPOCH, else the commit's.  Takes
+# they are, and every time SOURCE_DATE_EPOCH, else the commit's.  The
+# release itself is 0644, whatever the umask.  Takes
 # GIT (empty where SOURCE is not the top of a git work tree), TAR, GZIP,
 # SOURCE, NAME and OUTPUT.
 cmake_minimum_required(VERSION 3.20)
@@ -67,4 +68,7 @@ if(NOT statuses STREQUAL "0;0")
 	list(GET statuses 1 gzip)
 	message(FATAL_ERROR "dist: tar exited ${tar}, gzip ${gzip}:\n${err}")
 endif()
+# Written with the mode that the umask leaves, which rpmbuild -ta packs
+# into the source RPM as it finds it.
+file(CHMOD "${OUTPUT}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "dist: ${OUTPUT}")
