@@ -10,17 +10,21 @@
 # the sources must be in one of their own, and the program that it built
 # names its sources by their full paths.  Built again under openSUSE's
 # docdir, it must hold the same files but for that.  The RPM and the
-# source RPM are left in SCRATCH for rpmlint.  Takes DIST and DIST_SCRIPT, NAME (the
-# release's), SCRATCH, RPMBUILD, RPM and CPACK_PACKAGES.
+# source RPM are left in SCRATCH for rpmlint.  The release is made under
+# UMASK, and the source RPM's files must be 0644.  Takes DIST and
+# DIST_SCRIPT, NAME (the release's), SCRATCH, RPMBUILD, RPM,
+# CPACK_PACKAGES and UMASK.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 zq_rpm_folder(dir "${SCRATCH}/build")
 file(MAKE_DIRECTORY "${dir}")
 set(release "${dir}/${NAME}.tar.gz")
-execute_process(COMMAND ${DIST} -DOUTPUT=${release} -P ${DIST_SCRIPT}
+execute_process(COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
+		${DIST} -DOUTPUT=${release} -P ${DIST_SCRIPT}
 	OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 # Debug sources in a package of their own, as Fedora has them.  Where rpm
@@ -42,10 +46,14 @@ if(NOT "$ENV{CMAKE_BUILD_PARALLEL_LEVEL}" STREQUAL "")
 	list(APPEND env RPM_BUILD_NCPUS=$ENV{CMAKE_BUILD_PARALLEL_LEVEL})
 endif()
 # rpmbuild -ta on the release, in folder `top`, with the options that
-# follow.
+# follow.  Under umask 022, as rpm runs its own build steps
+# (%___build_pre): it writes the zq.spec that it takes from the release
+# with the mode that the caller's umask leaves, and packs it so.
+set(rpmbuild_umask 022)
 function(rpmbuild top)
 	execute_process(
-		COMMAND "${CMAKE_COMMAND}" -E env ${env}
+		COMMAND sh -c "umask ${rpmbuild_umask} && exec \"$@\"" sh
+			"${CMAKE_COMMAND}" -E env ${env}
 			"${RPMBUILD}" -ta --nodeps ${defines} --define "_topdir ${top}" ${ARGN}
 			"${release}"
 		OUTPUT_FILE "${top}.log" ERROR_FILE "${top}.log"
@@ -140,6 +148,15 @@ foreach(set IN LISTS sets)
 endforeach()
 file(COPY ${rpms} ${srpms} DESTINATION "${SCRATCH}")
 get_filename_component(srpm "${srpms}" NAME)
+execute_process(COMMAND "${RPM}" -qp --queryformat "[%{FILEMODES:octal} %{FILENAMES}\\n]" ${srpms}
+	OUTPUT_VARIABLE modes COMMAND_ERROR_IS_FATAL ANY)
+zq_lines(strange "${modes}")
+list(FILTER strange EXCLUDE REGEX "^100644 ")
+if(strange)
+	message(FATAL_ERROR "${srpm} holds files at other modes than 0644 (the "
+		"release made under umask ${UMASK}, rpmbuild run under umask "
+		"${rpmbuild_umask}):\n${modes}")
+endif()
 
 # What each RPM holds and says, in rpm's words; rpm's build-id links are
 # marked as its artifacts.
