@@ -2,12 +2,14 @@
 # The Linux architectures that the build knows, one row each: the GNU
 # triple that its cross compiler is named by, its multiarch name
 # (CMAKE_LIBRARY_ARCHITECTURE), the name that qemu-user gives the
-# machine, and rpm's.  Sets zq_architecture(), which reads a row.
+# machine, and rpm's.  Sets zq_architecture(), which reads a row, and
+# zq_target_machine(), the machine that the build is for.
 include_guard(GLOBAL)
 
 set(zq_architectures
 	# triple                multiarch                qemu        rpm
 	"x86_64-linux-gnu        x86_64-linux-gnu        x86_64      x86_64"
+	"x86_64-linux-musl       x86_64-linux-musl       x86_64      x86_64"
 	"i686-linux-gnu          i386-linux-gnu          i386        i686"
 	"aarch64-linux-gnu       aarch64-linux-gnu       aarch64     aarch64"
 	"arm-linux-gnueabi       arm-linux-gnueabi       arm         armv5tel"
@@ -45,4 +47,43 @@ function(zq_architecture var field key value)
 			return()
 		endif()
 	endforeach()
+endfunction()
+
+# Sets `var` to the machine that the build is for: the cross target
+# named, whether or not a toolchain file took it, else the one that the
+# C++ compiler itself says it builds for, as the triple of the row whose
+# multiarch name is its -print-multiarch (i386-linux-gnu: i686-linux-gnu;
+# clang's x86_64-pc-linux-gnu: x86_64-linux-gnu), else its -dumpmachine.
+# Never CMAKE_SYSTEM_PROCESSOR, which a toolchain file spells as its
+# writer likes: `uname -m`'s ppc64le, armv7l.
+function(zq_target_machine var)
+	if(ZQ_CROSS_TARGET)
+		set(${var} "${ZQ_CROSS_TARGET}" PARENT_SCOPE)
+		return()
+	endif()
+	set(command "${CMAKE_CXX_COMPILER}")
+	if(CMAKE_CXX_COMPILER_TARGET)
+		list(APPEND command "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
+	endif()
+	foreach(question IN ITEMS dumpmachine print-multiarch)
+		execute_process(COMMAND ${command} -${question}
+			OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
+			ERROR_QUIET RESULT_VARIABLE status)
+		if(NOT status EQUAL 0)
+			set(answer "")
+		endif()
+		string(REPLACE "-" "_" question "${question}")
+		set(${question} "${answer}")
+	endforeach()
+	set(machine "${dumpmachine}")
+	if(print_multiarch)
+		zq_architecture(row triple multiarch "${print_multiarch}")
+		if(row)
+			set(machine "${row}")
+		endif()
+	endif()
+	if(NOT machine)
+		message(FATAL_ERROR "${command} -dumpmachine names no machine")
+	endif()
+	set(${var} "${machine}" PARENT_SCOPE)
 endfunction()

@@ -12,15 +12,11 @@ include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
 
 # The machine that the build declares it is for: the cross target named,
-# whether or not a toolchain file took it, else what the toolchain file or
-# the host names.  The tests check the programs' headers against it.
-if(ZQ_CROSS_TARGET)
-	set(zq_declared_target "${ZQ_CROSS_TARGET}")
-elseif(CMAKE_CROSSCOMPILING)
-	set(zq_declared_target "${CMAKE_SYSTEM_PROCESSOR}-${CMAKE_SYSTEM_NAME}")
-else()
-	set(zq_declared_target "${CMAKE_HOST_SYSTEM_PROCESSOR}-${CMAKE_HOST_SYSTEM_NAME}")
-endif()
+# whether or not a toolchain file took it, else the one that the compiler
+# says it builds for (a user's toolchain file, or the host).  The tests
+# check the programs' headers and the packages against it.
+include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
+zq_target_machine(zq_declared_target)
 zq_describe(declared_target text zq_declared_target)
 zq_describe(system_processor text CMAKE_SYSTEM_PROCESSOR)
 # The CI lane that the build is, by its preset's name: the tests hold

@@ -8,6 +8,7 @@ include_guard(GLOBAL)
 
 include(CheckCXXSourceCompiles)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
 
 # Each hardening flag that the toolchain refuses is left out and named,
 # and the programs go without it.  The flags go to every target
@@ -22,7 +23,10 @@ if(ZQ_HARDENING)
 		message(WARNING "-fstack-protector-strong is left out for WASI: "
 			"wasi-libc's guard would make the modules import random_get.")
 	endif()
-	if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+	# x86's alone, by the machine that the compiler builds for: a
+	# toolchain file's processor is spelt as its writer likes.
+	zq_target_machine(zq_machine)
+	if(zq_machine MATCHES "^(x86_64|i[3-6]86)-")
 		list(APPEND zq_wanted_compile -fcf-protection=full)
 	endif()
 	# A choice of the user's or the distribution's flags comes first: a

@@ -46,16 +46,34 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${zq_cpack_description}")
 # CPack's own guess of the architecture knows only the host: a cross
-# build names its architecture from its multiarch triple.  dpkg-shlibdeps
-# finds a cross build's C library where the compiler links it from, and
-# reads the shlibs of the cross package that holds it (ZqRepack.cmake
-# drops the architecture that these name, the package's own).
-if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE AND ZQ_DPKG_ARCHITECTURE)
-	execute_process(
-		COMMAND "${ZQ_DPKG_ARCHITECTURE}" -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
-		OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
-		OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+# build for Linux names its machine by the multiarch name that CMake
+# found in the compiler's own library folders, else by the compiler's
+# triple, and Debian's and rpm's names for it by that.
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+	include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
+	set(zq_package_machine "${CMAKE_LIBRARY_ARCHITECTURE}")
+	set(zq_package_key multiarch)
+	if(NOT zq_package_machine)
+		zq_target_machine(zq_package_machine)
+		set(zq_package_key triple)
+	endif()
+	zq_architecture(CPACK_RPM_PACKAGE_ARCHITECTURE rpm ${zq_package_key} "${zq_package_machine}")
+	if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+		message(FATAL_ERROR "The cross target ${zq_package_machine} has no row in "
+			"cmake/ZqArchitectures.cmake, which names its packages' architecture: "
+			"add one")
+	endif()
+	if(ZQ_DPKG_ARCHITECTURE)
+		execute_process(
+			COMMAND "${ZQ_DPKG_ARCHITECTURE}" -t ${zq_package_machine} -qDEB_HOST_ARCH
+			OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+			OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+	endif()
 endif()
+# dpkg-shlibdeps finds a cross build's C library where the compiler links
+# it from, and reads the shlibs of the cross package that holds it
+# (ZqRepack.cmake drops the architecture that these name, the package's
+# own).
 zq_described(zq_c_library toolchain_c_library)
 if(ZQ_DPKG_SHLIBDEPS AND CMAKE_CROSSCOMPILING AND zq_c_library STREQUAL "glibc")
 	set(zq_target_flags)
@@ -120,17 +138,6 @@ set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
 zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
 list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")
 list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${CPACK_ZQ_RPM_LICENSEDIR}/LICENSE")
-# rpmbuild names the host's machine: a cross build names its own, from
-# its row, else from its triple's first word.
-if(CMAKE_CROSSCOMPILING AND CMAKE_LIBRARY_ARCHITECTURE)
-	include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
-	zq_architecture(zq_rpm_arch rpm multiarch ${CMAKE_LIBRARY_ARCHITECTURE})
-	if(NOT zq_rpm_arch)
-		string(REGEX REPLACE "-.*" "" zq_rpm_arch "${CMAKE_LIBRARY_ARCHITECTURE}")
-	endif()
-	set(CPACK_RPM_PACKAGE_ARCHITECTURE ${zq_rpm_arch})
-endif()
-
 # What the packaging scripts need to know of this build.
 set(CPACK_ZQ_GZIP "${ZQ_GZIP}")
 set(CPACK_ZQ_TAR "${ZQ_TAR}")

@@ -26,9 +26,9 @@ option(ZQ_KNOWN_TOOLCHAIN "Fail unless the toolchain is in the witness table (CI
 # none keeps it.
 set(zq_linked "pie relro bind_now noexecstack")
 set(zq_witness_table
-	"x86_64-Linux GNU glibc dynamic: optimises guard stack_clash cet_code fortify ${zq_linked}"
-	"x86_64-Linux GNU glibc static: optimises guard stack_clash cet_code fortify ${zq_linked}"
-	"x86_64-Linux Clang glibc dynamic: optimises guard stack_clash cet_code fortify ${zq_linked}"
+	"x86_64-linux-gnu GNU glibc dynamic: optimises guard stack_clash cet_code fortify ${zq_linked}"
+	"x86_64-linux-gnu GNU glibc static: optimises guard stack_clash cet_code fortify ${zq_linked}"
+	"x86_64-linux-gnu Clang glibc dynamic: optimises guard stack_clash cet_code fortify ${zq_linked}"
 	"i686-linux-gnu GNU glibc dynamic: optimises guard stack_clash cet_code fortify ${zq_linked}"
 	# musl has no fortified calls; its -static-pie links a dynamic program
 	# on Debian 12.

@@ -109,8 +109,9 @@ std::ostream &operator<<(std::ostream &os, Machine const &m)
 	          << "-bit, " << (m.big_endian ? "big" : "little") << "-endian";
 }
 
-// The machine of a target, by the first word of its triple or by the name
-// that uname gives it, and whether the triple names Windows.
+// The machine of a target, by the first word of its triple as a compiler
+// names it (not as uname spells it: a build declares the compiler's),
+// and whether the triple names Windows.
 bool machine_for(std::string const &target, Machine *machine)
 {
 	struct Entry {
@@ -120,7 +121,6 @@ bool machine_for(std::string const &target, Machine *machine)
 	// clang-format off
 	static Entry const machines[] = {
 		{"x86_64",      {"ELF", 62, 64, false}},
-		{"amd64",       {"ELF", 62, 64, false}},
 		{"i386",        {"ELF", 3, 32, false}},
 		{"i486",        {"ELF", 3, 32, false}},
 		{"i586",        {"ELF", 3, 32, false}},
@@ -129,9 +129,7 @@ bool machine_for(std::string const &target, Machine *machine)
 		{"arm",         {"ELF", 40, 32, false}},
 		{"riscv64",     {"ELF", 243, 64, false}},
 		{"powerpc64le", {"ELF", 21, 64, false}},
-		{"ppc64le",     {"ELF", 21, 64, false}},
 		{"powerpc64",   {"ELF", 21, 64, true}},
-		{"ppc64",       {"ELF", 21, 64, true}},
 		{"powerpc",     {"ELF", 20, 32, true}},
 		{"s390x",       {"ELF", 22, 64, true}},
 		{"mips64el",    {"ELF", 8, 64, false}},
