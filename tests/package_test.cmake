@@ -324,35 +324,33 @@ function(check_copyright name files)
 	endif()
 endfunction()
 
-# The names Debian and RPM give the declared machine, by the first word of
-# its triple ("armhf" for ARM's hard-float ABI): apart from the packaging's
-# own choice, which reads the toolchain's multiarch triple or the host.
-set(architectures
-	x86_64=amd64=x86_64 amd64=amd64=x86_64 i386=i386=i686 i486=i386=i686
-	i586=i386=i686 i686=i386=i686 aarch64=arm64=aarch64 arm=armel=armv5tel
-	armhf=armhf=armv7hl riscv64=riscv64=riscv64 powerpc64le=ppc64el=ppc64le
-	powerpc64=ppc64=ppc64 powerpc=powerpc=ppc s390x=s390x=s390x mips64el=mips64el=mips64el
-	mips=mips=mips mipsel=mipsel=mipsel sparc64=sparc64=sparc64 m68k=m68k=m68k
-	alpha=alpha=alpha hppa=hppa=hppa sh4=sh4=sh4
-	loongarch64=loong64=loongarch64)
-string(REGEX REPLACE "-.*" "" cpu "${zq_declared_target}")
-if(cpu STREQUAL "arm" AND zq_declared_target MATCHES "hf$")
-	set(cpu armhf)
-endif()
+# The names Debian and RPM give the declared machine: dpkg-architecture's
+# for its triple, and the rpm column of its row in the tree's one table
+# of Linux architectures, where the build's packaging reads its own
+# machine from the toolchain's multiarch name or the host.
 set(deb_arch)
-foreach(entry IN LISTS architectures)
-	if(entry MATCHES "^${cpu}=([^=]+)=([^=]+)$")
-		set(deb_arch ${CMAKE_MATCH_1})
-		set(rpm_arch ${CMAKE_MATCH_2})
+set(rpm_arch)
+if("DEB" IN_LIST zq_package_generators)
+	if(NOT zq_dpkg_architecture)
+		message(FATAL_ERROR "dpkg-architecture not found: the DEB's architecture "
+			"cannot be checked")
 	endif()
-endforeach()
-# Debian names a machine with musl apart from glibc's; RPM does not.
-if(deb_arch AND zq_declared_target MATCHES "-musl")
-	set(deb_arch musl-linux-${deb_arch})
+	execute_process(COMMAND "${zq_dpkg_architecture}" -t "${zq_declared_target}"
+			-qDEB_HOST_ARCH
+		OUTPUT_VARIABLE deb_arch ERROR_VARIABLE error RESULT_VARIABLE status
+		OUTPUT_STRIP_TRAILING_WHITESPACE)
+	if(NOT status EQUAL 0 OR deb_arch STREQUAL "")
+		message(FATAL_ERROR "dpkg-architecture knows no Debian architecture for "
+			"${zq_declared_target}: ${error}")
+	endif()
 endif()
-if(NOT deb_arch AND zq_package_generators MATCHES "DEB|RPM")
-	message(FATAL_ERROR "no package architecture known for ${zq_declared_target}: "
-		"add it to the table")
+if("RPM" IN_LIST zq_package_generators)
+	include(${zq_source_dir}/cmake/ZqArchitectures.cmake)
+	zq_architecture(rpm_arch rpm triple "${zq_declared_target}")
+	if(NOT rpm_arch)
+		message(FATAL_ERROR "no RPM architecture known for ${zq_declared_target}: "
+			"add its row to cmake/ZqArchitectures.cmake")
+	endif()
 endif()
 
 # Installed-Size as dpkg-gencontrol counts the package's tree: each
