@@ -5,7 +5,8 @@
 #   NAME TARGET [RELEASE...]
 #
 # with the cross target that its programs are built for ("-" for the
-# host's), followed through `inherits`, and the Debian
+# host's), followed through `inherits` (or, for a toolchain file that
+# names none, the triple of its <triple>-g++), and the Debian
 # releases named in its vendor field, "zq": {"releases": [...]}; none
 # named means every release.
 #
@@ -18,6 +19,17 @@ cmake_minimum_required(VERSION 3.20)
 
 include(${CMAKE_CURRENT_LIST_DIR}/presets.cmake)
 set(json "${preset_json}")
+
+# The target of a toolchain file that names no ZQ_CROSS_TARGET, a user's
+# own: its C++ compiler's name, <triple>-g++, which is also its package's.
+function(toolchain_target var file lane)
+	string(REPLACE "\${sourceDir}" "${CMAKE_CURRENT_LIST_DIR}/.." file "${file}")
+	file(STRINGS "${file}" compiler REGEX "^set\\(CMAKE_CXX_COMPILER ")
+	if(NOT compiler MATCHES "^set\\(CMAKE_CXX_COMPILER \"?([^ \")]+)-g\\+\\+\"?\\)$")
+		message(FATAL_ERROR "${lane}: ${file} names no <triple>-g++ as CMAKE_CXX_COMPILER")
+	endif()
+	set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
 
 string(JSON count LENGTH "${json}" testPresets)
 math(EXPR last "${count} - 1")
@@ -38,6 +50,10 @@ foreach(i RANGE ${last})
 	string(JSON name GET "${json}" testPresets ${i} name)
 	string(JSON configure GET "${json}" testPresets ${i} configurePreset)
 	preset_value(target configurePresets "${configure}" cacheVariables ZQ_CROSS_TARGET)
+	preset_value(toolchain configurePresets "${configure}" toolchainFile)
+	if(target STREQUAL "" AND NOT toolchain STREQUAL "")
+		toolchain_target(target "${toolchain}" "${name}")
+	endif()
 	if(target STREQUAL "")
 		set(target -)
 	endif()
