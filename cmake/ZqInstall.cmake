@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: ISC
 # Installing the programs, their man pages and other files.  Takes
-# GNUInstallDirs' dirs; sets zq_bindir, zq_mandir and zq_docdir,
+# GNUInstallDirs' dirs; sets zq_bindir, zq_mandir, zq_docdir and zq_datadir,
 # zq_install_program() and zq_install_files(), and the global property
 # ZQ_INSTALLED_FILES.
 include_guard(GLOBAL)
@@ -17,11 +17,12 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # test, the package checks and the reproducibility check.
 set_property(GLOBAL PROPERTY ZQ_INSTALLED_FILES)
 
-# Where each kind of file goes, as zq_bindir, zq_mandir and zq_docdir:
+# Where each kind of file goes, as zq_bindir, zq_mandir, zq_docdir and
+# zq_datadir:
 # relative to the prefix wherever it lies under it, also where a
 # distribution's helper gave an absolute CMAKE_INSTALL_<dir>, so that the
 # packages and `cmake --install --prefix` move it with the prefix.
-foreach(dir IN ITEMS BINDIR MANDIR DOCDIR)
+foreach(dir IN ITEMS BINDIR MANDIR DOCDIR DATADIR)
 	string(TOLOWER "zq_${dir}" var)
 	set(${var} "${CMAKE_INSTALL_FULL_${dir}}")
 	cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${${var}}" NORMALIZE under)

@@ -5,9 +5,9 @@
 # distribution's form in a DEB or an RPM), that every entry is dated
 # SOURCE_DATE_EPOCH and owned by root, and that each has its mode:
 # programs 0755, other files 0644, directories 0755.  An RPM owns no
-# directory but its doc and licence folders, holds the licence where rpm
-# puts one marked %license, marks the docs and pages %doc and nothing
-# else, and is not relocatable.  A DEB and an RPM name the architecture
+# directory but its doc and licence folders and that of the expected
+# output, holds the licence where rpm puts one marked %license, marks the
+# docs and pages %doc and nothing else, and is not relocatable.  A DEB and an RPM name the architecture
 # of the machine the build declares, and the packager that cpack is given
 # (one of the test's own, not the changelog's), the RPM also as the
 # author of its latest changelog entry; they have one summary and one
@@ -41,8 +41,20 @@ if(NOT "${zq_full_docdir}/LICENSE" IN_LIST zq_installed_files)
 	list(APPEND zq_installed_files "${zq_full_docdir}/LICENSE")
 endif()
 
+# The folder of the expected output, which the install puts as data of
+# the package's own: an RPM owns it.
+set(zq_full_datadir)
+foreach(file IN LISTS zq_installed_files)
+	if(file MATCHES "^(.*)/expected-output$")
+		set(zq_full_datadir "${CMAKE_MATCH_1}")
+	endif()
+endforeach()
+if(NOT zq_full_datadir)
+	message(FATAL_ERROR "the install puts no expected-output: [${zq_installed_files}]")
+endif()
+
 # The paths as the packages hold them: relative to the prefix.
-foreach(dir IN ITEMS installed_files full_bindir full_mandir full_docdir)
+foreach(dir IN ITEMS installed_files full_bindir full_mandir full_docdir full_datadir)
 	set(${dir}_relative)
 	foreach(path IN LISTS zq_${dir})
 		cmake_path(IS_PREFIX zq_install_prefix "${path}" NORMALIZE under)
@@ -594,7 +606,7 @@ foreach(package IN LISTS packages)
 				"${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 		check("${name}" "${listing}" "${epoch}" "${expected}"
-			"/usr/${full_docdir_relative};/usr/${licences}")
+			"/usr/${full_docdir_relative};/usr/${full_datadir_relative};/usr/${licences}")
 		execute_process(COMMAND "${zq_rpm}" -qp --queryformat
 				"[%{FILEFLAGS:fflags} %{FILENAMES}\n]" "${package}"
 			OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
