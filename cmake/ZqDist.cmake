@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: ISC
 # The `dist` target: the source release, <build>/zq-<version>.tar.gz, of
 # the last commit, under zq-<version>/, with ZqTools.cmake's tar and
-# gzip.  Sets zq_dist_git, git where the
+# gzip, and its checksum beside it, <build>/zq-<version>.tar.gz.sha256.  Sets zq_dist_git, git where the
 # source is the top of a git work tree (else empty), zq_dist_archive, the
 # script that makes the tarball, and zq_dist_command, which runs that
 # script given -DOUTPUT=<tarball> -P <script> after it.
@@ -31,5 +31,5 @@ add_custom_target(dist
 	COMMAND ${zq_dist_command}
 		-DOUTPUT=${PROJECT_BINARY_DIR}/${zq_dist_name}.tar.gz
 		-P "${zq_dist_archive}"
-	COMMENT "Making ${zq_dist_name}.tar.gz from the last commit"
+	COMMENT "Making ${zq_dist_name}.tar.gz and its checksum from the last commit"
 	VERBATIM)

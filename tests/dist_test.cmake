@@ -8,8 +8,10 @@
 # the commit's), in git's order, owned by root at 0644 or 0755, that
 # every entry is dated by the commit where SOURCE_DATE_EPOCH is unset and
 # by SOURCE_DATE_EPOCH where set, and that each change left out is named.
-# The release is made under UMASK, and must itself be 0644.  Takes GIT,
-# TAR, GZIP, SOURCE, SCRATCH, SCRIPT, NAME and UMASK.
+# The release is made under UMASK, and must itself be 0644; the checksum
+# beside it is 0644 too, and sha256sum's own -c, run in that folder,
+# finds the tarball by its name and its sum right.  Takes GIT, TAR, GZIP,
+# SHA256SUM, SOURCE, SCRATCH, SCRIPT, NAME and UMASK.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
@@ -82,6 +84,21 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 		OUTPUT_VARIABLE mode COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT mode STREQUAL "644")
 		message(FATAL_ERROR "dist (${env}) under umask ${UMASK}: ${tarball} has mode ${mode}, not 644")
+	endif()
+
+	set(checksum "${tarball}.sha256")
+	execute_process(COMMAND find "${checksum}" -printf "%m"
+		OUTPUT_VARIABLE mode COMMAND_ERROR_IS_FATAL ANY)
+	if(NOT mode STREQUAL "644")
+		message(FATAL_ERROR "dist (${env}): ${checksum} has mode ${mode}, not 0644")
+	endif()
+	execute_process(COMMAND "${SHA256SUM}" --check --strict "${NAME}.tar.gz.sha256"
+		WORKING_DIRECTORY "${SCRATCH}"
+		RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+	if(NOT status EQUAL 0 OR NOT said STREQUAL "${NAME}.tar.gz: OK\n")
+		file(READ "${checksum}" sums)
+		message(FATAL_ERROR "dist (${env}): sha256sum -c ${NAME}.tar.gz.sha256, "
+			"which holds [${sums}], says (${status}):\n${said}")
 	endif()
 
 	# tar's listing: mode, owner, size, date, time, name.

@@ -5,7 +5,8 @@
 # and named in a warning.  The bytes depend on the commit alone: sorted,
 # owned by root, modes from the executable bit only, symlinks kept as
 # they are, and every time SOURCE_DATE_EPOCH, else the commit's.  The
-# release itself is 0644, whatever the umask.  Takes
+# release itself is 0644, whatever the umask; beside it, OUTPUT.sha256,
+# its SHA-256 as `sha256sum -c` reads it.  Takes
 # GIT (empty where SOURCE is not the top of a git work tree), TAR, GZIP,
 # SOURCE, NAME and OUTPUT.
 cmake_minimum_required(VERSION 3.20)
@@ -36,6 +37,7 @@ endif()
 # executable bits from there, not from the tree.  Names separated by NUL,
 # as git gives them unquoted whatever they hold.
 set(files "${OUTPUT}.tree")
+file(REMOVE "${OUTPUT}.sha256")
 file(REMOVE_RECURSE "${files}")
 file(MAKE_DIRECTORY "${files}")
 execute_process(COMMAND "${GIT}" -C "${SOURCE}" archive --format=tar HEAD
@@ -71,4 +73,10 @@ endif()
 # Written with the mode that the umask leaves, which rpmbuild -ta packs
 # into the source RPM as it finds it.
 file(CHMOD "${OUTPUT}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The checksum names the tarball as it lies beside it, for `sha256sum -c`
+# in that folder; 0644, whatever the umask.
+file(SHA256 "${OUTPUT}" sha256)
+get_filename_component(tarball "${OUTPUT}" NAME)
+file(WRITE "${OUTPUT}.sha256" "${sha256}  ${tarball}\n")
+file(CHMOD "${OUTPUT}.sha256" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "dist: ${OUTPUT}")
