@@ -34,6 +34,7 @@ Lane const lanes[] = {
 	{"clang",         "",                        "x86_64",      "Clang", "/lib64/ld-linux-x86-64.so.2", 0, 0, ""},
 	{"sanitize",      "",                        "x86_64",      "GNU",   "/lib64/ld-linux-x86-64.so.2", 0, 0, ""},
 	{"static",        "",                        "x86_64",      "GNU",   "",                            0, 0, ""},
+	{"runner",        "",                        "x86_64",      "GNU",   "/lib64/ld-linux-x86-64.so.2", 0, 0, ""},
 	{"no-gtest",      "",                        "x86_64",      "GNU",   "/lib64/ld-linux-x86-64.so.2", 0, 0, ""},
 	{"i686",          "i686-linux-gnu",          "i686",        "GNU",   "/lib/ld-linux.so.2",          0, 0, ""},
 	{"aarch64",       "aarch64-linux-gnu",       "aarch64",     "GNU",   "/lib/ld-linux-aarch64.so.1",  0, 0, ""},
