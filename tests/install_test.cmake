@@ -9,7 +9,10 @@
 # mode (programs 0755, other files 0644, every directory that the
 # install made 0755), that the installed programs write their exact
 # bytes, and that removing what each install's manifest names leaves no
-# file.  Takes the build's DESCRIPTION, SCRATCH and UMASK.
+# file.  Where README is given (an install laid out as README.md's check
+# of a runner takes it), that check, README.md's own lines, passes on
+# the install through the build's emulator, or none.  Takes the build's
+# DESCRIPTION, SCRATCH, UMASK and README.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/install_script.cmake)
@@ -130,6 +133,37 @@ foreach(program IN ITEMS sign_marks greeting)
 		message(FATAL_ERROR "installed ${program}: ${wrong}")
 	endif()
 endforeach()
+
+# README.md's check of a runner: the block that begins with its line of
+# settings, run with this build's emulator and the install's prefix.
+if(README)
+	set(settings "    runner=/path/to/runner prefix=/usr/local")
+	file(STRINGS "${README}" lines ENCODING UTF-8)
+	list(FIND lines "${settings}" at)
+	if(at EQUAL -1)
+		message(FATAL_ERROR "${README} no longer has the line [${settings}]")
+	endif()
+	list(JOIN zq_emulator_command " " runner)
+	set(block "runner='${runner}' prefix='${root}${zq_install_prefix}'")
+	list(LENGTH lines count)
+	math(EXPR at "${at} + 1")
+	foreach(i RANGE ${at} ${count})
+		if(i EQUAL count)
+			break()
+		endif()
+		list(GET lines ${i} line)
+		if(NOT line MATCHES "^    (.+)$")
+			break()
+		endif()
+		string(APPEND block "\n${CMAKE_MATCH_1}")
+	endforeach()
+	execute_process(COMMAND sh -c "${block}"
+		RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+	if(NOT status EQUAL 0 OR NOT said STREQUAL "every program wrote its bytes\n")
+		message(FATAL_ERROR "README.md's check of a runner, run as\n${block}\n"
+			"exited ${status}, saying:\n${said}")
+	endif()
+endif()
 check_manifest("through DESTDIR" "${root}" "${zq_installed_files}")
 
 # Without DESTDIR, where no file lies outside the prefix, which --prefix
