@@ -10,6 +10,19 @@ include(CheckCXXSourceCompiles)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
 
+# Sets `var` to whether the last -O of `flags` optimises.
+function(zq_optimises var flags)
+	string(REGEX MATCHALL " -O[^ ]*" levels " ${flags}")
+	set(on OFF)
+	if(levels)
+		list(POP_BACK levels level)
+		if(NOT level STREQUAL " -O0")
+			set(on ON)
+		endif()
+	endif()
+	set(${var} ${on} PARENT_SCOPE)
+endfunction()
+
 # Each hardening flag that the toolchain refuses is left out and named,
 # and the programs go without it.  The flags go to every target
 # that the build compiles, the test runner included.
@@ -43,6 +56,16 @@ if(ZQ_HARDENING)
 	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
 		set(zq_wanted_link LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack)
 	endif()
+	# And so is the linker's, as -z KEYWORD or -Wl,-z,KEYWORD.
+	set(zq_given_link " ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${zq_config}}")
+	foreach(zq_kind IN ITEMS "relro:(no)?relro" "now:(now|lazy)" "noexecstack:(no)?execstack")
+		string(REGEX MATCH "^([a-z]+):(.*)$" zq_kind "${zq_kind}")
+		set(zq_ours "${CMAKE_MATCH_1}")
+		if(zq_given_link MATCHES "-z[, ]+${CMAKE_MATCH_2}([, ]|$)")
+			list(REMOVE_ITEM zq_wanted_link LINKER:-z,${zq_ours})
+			message(STATUS "The flags given choose -z ${zq_ours}: it is kept as they have it")
+		endif()
+	endforeach()
 	zq_accepted_flags(zq_hardening_compile COMPILE ${zq_wanted_compile})
 	zq_accepted_flags(zq_hardening_link LINK ${zq_wanted_link})
 
@@ -84,17 +107,26 @@ int main()
 }
 ]] ZQ_COMPILER_LEAVES_FORTIFY)
 	unset(CMAKE_REQUIRED_FLAGS)
-	set(zq_fortify $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
-	if(NOT zq_multi_config AND zq_config STREQUAL "")
-		# No build type, as with a distribution's own flags: the last -O
-		# of those says whether the build optimises.
-		string(REGEX MATCHALL " -O[^ ]*" zq_levels " ${CMAKE_CXX_FLAGS}")
-		set(zq_fortify)
-		if(zq_levels)
-			list(POP_BACK zq_levels zq_level)
-			if(NOT zq_level MATCHES "^ -O0?$")
-				set(zq_fortify -D_FORTIFY_SOURCE=3)
+	# A configuration optimises where the last -O of its flags, the flags
+	# given and then its type's, is any but -O0 (-O alone is -O1).
+	set(zq_fortify)
+	if(zq_multi_config)
+		set(zq_optimising)
+		foreach(zq_each IN LISTS CMAKE_CONFIGURATION_TYPES)
+			string(TOUPPER "${zq_each}" zq_each_upper)
+			zq_optimises(zq_on "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_each_upper}}")
+			if(zq_on)
+				list(APPEND zq_optimising "${zq_each}")
 			endif()
+		endforeach()
+		if(zq_optimising)
+			list(JOIN zq_optimising "," zq_optimising)
+			set(zq_fortify $<$<CONFIG:${zq_optimising}>:-D_FORTIFY_SOURCE=3>)
+		endif()
+	else()
+		zq_optimises(zq_on "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}")
+		if(zq_on)
+			set(zq_fortify -D_FORTIFY_SOURCE=3)
 		endif()
 	endif()
 	if(ZQ_COMPILER_LEAVES_FORTIFY AND zq_fortify AND

@@ -16,9 +16,33 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqFlagProbe.cmake)
 # needs text relocations (sh4's start files have them) is not taken: its
 # code is writable while the loader relocates it, which defeats much of
 # what PIE is for.  -z text makes the linker refuse such a PIE.
+# A choice of the flags given (-fno-PIE, -no-pie: Debian's hardening=-pie)
+# is kept: CMake's own -fPIE and -pie would come after it and undo it.
 zq_options_target(pie)
 set(zq_pie OFF)
-if(ZQ_HARDENING)
+string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_config)
+separate_arguments(zq_given UNIX_COMMAND
+	"${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}")
+separate_arguments(zq_given_link UNIX_COMMAND
+	"${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${zq_config}}")
+set(zq_pie_given)
+foreach(zq_kind IN ITEMS "zq_given:^-f(no-)?(pie|PIE|pic|PIC)$" "zq_given_link:^-(no-)?pie$")
+	string(REGEX MATCH "^([a-z_]+):(.*)$" zq_kind "${zq_kind}")
+	set(zq_pattern "${CMAKE_MATCH_2}")
+	set(zq_last)
+	foreach(zq_word IN LISTS ${CMAKE_MATCH_1})
+		if(zq_word MATCHES "${zq_pattern}")
+			set(zq_last "${zq_word}")
+		endif()
+	endforeach()
+	if(zq_last MATCHES "^-f?no-")
+		set(zq_pie_given "${zq_last}")
+	endif()
+endforeach()
+if(zq_pie_given)
+	message(STATUS "The flags given choose ${zq_pie_given}: the programs are "
+		"not made position-independent")
+elseif(ZQ_HARDENING)
 	check_pie_supported(LANGUAGES CXX)
 	zq_accepted_flags(zq_pie_link LINK -pie)
 	if(CMAKE_CXX_LINK_PIE_SUPPORTED AND zq_pie_link)
