@@ -20,6 +20,12 @@ include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
 
 option(ZQ_KNOWN_TOOLCHAIN "Fail unless the toolchain is in the witness table (CI)" OFF)
+# Flags given that refuse a property (-fno-stack-protector) take it from
+# the witness as from the programs: the scratch builds that give such
+# flags name the witnesses that then say "cannot".
+set(ZQ_DENIED_WITNESSES "" CACHE STRING
+	"Witnesses that the flags given deny, which the toolchain's row then lacks (apart by spaces)")
+separate_arguments(zq_denied UNIX_COMMAND "${ZQ_DENIED_WITNESSES}")
 
 # Every glibc link here gives PIE, RELRO, BIND_NOW and a stack that is not
 # executable; no start files on Debian 12 or 13 are marked for CET, so
@@ -91,17 +97,20 @@ foreach(key IN LISTS zq_keys)
 			string(LENGTH "${key}: " at)
 			string(SUBSTRING "${row}" ${at} -1 zq_expected_witnesses)
 			separate_arguments(zq_expected_witnesses)
+			if(zq_denied)
+				list(REMOVE_ITEM zq_expected_witnesses ${zq_denied})
+			endif()
 		endif()
 	endforeach()
 endforeach()
 
 set(zq_said_yes)
 set(zq_said_cannot)
-set(zq_unknown ${zq_expected_witnesses})
+set(zq_unknown ${zq_expected_witnesses} ${zq_denied})
 list(REMOVE_ITEM zq_unknown optimises guard stack_clash cet_code fortify pie
 	relro bind_now noexecstack cet)
 if(zq_unknown)
-	message(FATAL_ERROR "cmake/ZqWitnessTable.cmake names no witness ${zq_unknown}")
+	message(FATAL_ERROR "cmake/ZqWitnessTable.cmake or ZQ_DENIED_WITNESSES names no witness ${zq_unknown}")
 endif()
 set(zq_said_unlisted)
 foreach(witness IN ITEMS optimises guard stack_clash cet_code fortify)

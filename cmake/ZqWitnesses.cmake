@@ -2,9 +2,11 @@
 # What the toolchain itself can give, asked with none of the build's
 # options, so that the tests hold the programs to it and not to the
 # build's own choices: a fault in the hardening code cannot reach these.
-# Each witness is a probe built with one property asked for, after the
+# Each witness is a probe built with one property asked for and then the
 # flags given (a distribution's, say) that the programs are built with
-# too, and says yes only where the probe's own bytes show that property:
+# too, whose choice of that property (-fno-stack-protector) the build
+# keeps and so stands in the probe as well; it says yes only where the
+# probe's own bytes show that property:
 # a compiler that takes a flag quietly and does nothing with it (GCC's
 # stack protector for hppa) gives nothing.  A probe that was built but
 # cannot be read fails configuration: read as "cannot", it would excuse
@@ -29,8 +31,9 @@
 #   toolchain_fortifies       whether it does so with no _FORTIFY_SOURCE
 #       in the flags given, so that a build need not ask;
 #   toolchain_optimises       whether the flags given, with the build
-#       type's as CMake's compiler modules and the toolchain file give
-#       them, fold a routine called once into its caller;
+#       type's as their cache entry has them (the user's, or CMake's
+#       compiler modules' and the toolchain file's), fold a routine
+#       called once into its caller;
 # and from what the headers say:
 #   toolchain_ucrt            whether its C runtime is Windows' UCRT, as
 #       MinGW-w64's headers say (_UCRT), not msvcrt.dll;
@@ -60,13 +63,20 @@ foreach(name IN ITEMS guard_calls end_branches cet_features)
 	zq_describe(${name} words zq_${name})
 endforeach()
 
+# Puts the flags that follow before the flags given in `var`, in the
+# caller's scope, for its probes.
+macro(zq_ask_first var)
+	string(JOIN " " ${var} ${ARGN} "${${var}}")
+endmacro()
+
 # Describes toolchain_<name>_program: a program built with `compile` and
 # linked with `link`, or nothing where that fails.
 function(zq_probe_program name compile link)
 	set(CMAKE_TRY_COMPILE_CONFIGURATION "${CMAKE_BUILD_TYPE}")
 	set(program "${zq_probe_dir}/${name}-program")
+	zq_ask_first(CMAKE_CXX_FLAGS ${compile})
+	zq_ask_first(CMAKE_EXE_LINKER_FLAGS ${link})
 	try_compile(linked "${zq_probe_dir}/${name}" SOURCES "${zq_guarded_source}"
-		COMPILE_DEFINITIONS ${compile} LINK_OPTIONS ${link}
 		COPY_FILE "${program}")
 	if(NOT linked)
 		set(program "")
@@ -174,20 +184,31 @@ function(zq_control_object var name source)
 	set(${var} "${object}" PARENT_SCOPE)
 endfunction()
 
-zq_probe_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
+# Sets `var` to the object that zq_probe_object() makes with the flag
+# `asked` before the flags given and the remaining arguments after them.
+function(zq_asked_object var name source asked)
+	zq_ask_first(CMAKE_CXX_FLAGS ${asked})
+	zq_probe_object(object ${name} "${source}" ${ARGN})
+	set(zq_probe_output "${zq_probe_output}" PARENT_SCOPE)
+	set(${var} "${object}" PARENT_SCOPE)
+endfunction()
+
+zq_asked_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
 zq_calls(zq_said "${zq_object}" ${zq_guard_calls})
 zq_describe(toolchain_guard bool zq_said)
 
-# Both forms ask, so that flags given that already choose stack clash
-# protection do not make the two alike.  A compiler that takes neither
-# flag cannot; one that takes only the first is not understood.
+# The toolchain's code without the protection, asked for after the flags
+# given, against the code with it, asked for before them, so that flags
+# given that choose it do not make the two alike, and flags given that
+# refuse it do.  A compiler that takes neither flag cannot; one that
+# takes only the first is not understood.
 set(zq_said OFF)
 zq_probe_object(zq_plain_object large-frame "${zq_probe_sources}/large_frame.cpp"
 	-O2 -fno-stack-clash-protection)
 set(zq_plain_output "${zq_probe_output}")
 zq_listing(zq_plain "${zq_plain_object}" OBJDUMP -d)
-zq_probe_object(zq_object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
-	-O2 -fstack-clash-protection)
+zq_asked_object(zq_object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
+	-fstack-clash-protection -O2)
 zq_listing(zq_probed "${zq_object}" OBJDUMP -d)
 if(zq_object AND NOT zq_plain_object)
 	message(FATAL_ERROR "The probe large_frame.cpp compiled with "
@@ -199,7 +220,7 @@ endif()
 zq_describe(toolchain_stack_clash bool zq_said)
 
 set(zq_said OFF)
-zq_probe_object(zq_object cet "${zq_probe_sources}/cet.cpp" -fcf-protection=full)
+zq_asked_object(zq_object cet "${zq_probe_sources}/cet.cpp" -fcf-protection=full)
 zq_listing(zq_code "${zq_object}" OBJDUMP -d)
 list(JOIN zq_end_branches "|" zq_names)
 if(zq_code MATCHES "[ \t](${zq_names})")
@@ -235,11 +256,12 @@ endfunction()
 zq_probe_unasked(zq_said)
 zq_describe(toolchain_fortifies bool zq_said)
 
-# The build type's flags before any cache entry or the project's code
-# can change them, after the flags given, which alone may optimise.
+# The build type's flags as their cache entry has them, the user's or
+# else CMake's own, which the project's code cannot change, after the
+# flags given, which alone may optimise.
 set(zq_said OFF)
 string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_type)
-separate_arguments(zq_type_flags UNIX_COMMAND "${CMAKE_CXX_FLAGS_${zq_type}_INIT}")
+separate_arguments(zq_type_flags UNIX_COMMAND "$CACHE{CMAKE_CXX_FLAGS_${zq_type}}")
 zq_control_object(zq_object optimised "${zq_probe_sources}/optimised.cpp" ${zq_type_flags})
 zq_listing(zq_symbols "${zq_object}" NM)
 if(NOT zq_symbols MATCHES "zq_optimised")
