@@ -51,7 +51,15 @@ if(CMAKE_GENERATOR MATCHES "Makefiles|Ninja")
 endif()
 zq_describe(compile_commands text zq_compile_commands)
 
-# What the build was asked for, and what it is for.
+# What the build was asked for, and what it is for.  The compiler flags
+# given, as their cache entries have them (the build type's of a
+# single-configuration build among them), whose choices the build keeps.
+string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_type)
+set(zq_flags_given "$CACHE{CMAKE_CXX_FLAGS}")
+if(NOT zq_multi_config AND zq_type)
+	string(APPEND zq_flags_given " $CACHE{CMAKE_CXX_FLAGS_${zq_type}}")
+endif()
+zq_describe(flags_given text zq_flags_given)
 zq_describe(hardened bool ZQ_HARDENING)
 zq_describe(static_link bool ZQ_STATIC)
 zq_describe(sanitized bool ZQ_SANITIZE)

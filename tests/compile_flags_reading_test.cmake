@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: ISC
 # How compile_flags_test.cmake reads a command, held to what GCC makes of
 # it, on the spellings that distributions' flags use: each case is one
-# command, which must pass or fail naming the fault.  Takes SCRIPT (that
+# command, the flags given first, which must pass or fail naming the
+# fault.  Takes SCRIPT (that
 # test) and SCRATCH, a folder of this test's own.
 cmake_minimum_required(VERSION 3.20)
 
@@ -15,20 +16,45 @@ set(cases
 	"wp_undoes_later_define|-O2 -Wp,-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 ${hardening}|fortified at level 0,"
 	"xpreprocessor_lowers|-O2 -Xpreprocessor -D_FORTIFY_SOURCE=1 -D_FORTIFY_SOURCE=3 ${hardening}|fortified at level 1,"
 	"undefined_apart|-O2 -D_FORTIFY_SOURCE=2 -U _FORTIFY_SOURCE ${hardening}|fortified at level 0,"
+	# A bare -D defines the macro as 1, which glibc's features.h takes
+	# as level 1.
+	"bare_fortify|-O2 -D_FORTIFY_SOURCE ${hardening}|fortified at level 1,"
 	"clash_undone|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -fno-stack-clash-protection|no -fstack-clash-protection"
 	"cet_branch_only|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -fcf-protection=branch|no -fcf-protection=full"
+	# The last -O counts.
 	"not_optimised|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -O0|optimise, but the command does not"
+	"optimised_last|-O0 -D_FORTIFY_SOURCE=2 ${hardening} -O2|"
+	"o_alone_optimises|-O0 -D_FORTIFY_SOURCE=2 ${hardening} -O|"
+	"unoptimised_fortified|-O2 -O0 -D_FORTIFY_SOURCE=3 ${hardening}|fortified at level 3, but not optimised"
 )
+# The flags given, first in a command, whose choices the rest must keep:
+# name | flags given | the rest | the fault named, or nothing.
+set(given_cases
+	"negatives_kept|-O2 -fno-stack-protector -fno-stack-clash-protection -fcf-protection=none -fno-PIE -U_FORTIFY_SOURCE||"
+	"clash_overridden|-O2 -D_FORTIFY_SOURCE=2 -fno-stack-clash-protection|${hardening}|choose stack_clash=-fno-stack-clash-protection, the command stack_clash=-fstack-clash-protection"
+	"protector_lowered|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -fstack-protector-all|-fstack-protector-strong|choose stack_protector=-fstack-protector-all, the command stack_protector=-fstack-protector-strong"
+	"cet_overridden|-O2 -D_FORTIFY_SOURCE=2 -fcf-protection=none|${hardening}|choose cf_protection=-fcf-protection=none"
+	"pie_forced|-O2 -D_FORTIFY_SOURCE=2 ${hardening} -fno-PIE|-fPIE|choose pie=off, the command pie=on"
+	"undefine_overridden|-O2 ${hardening} -D_FORTIFY_SOURCE=2 -U_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=3|choose _FORTIFY_SOURCE=0, the command _FORTIFY_SOURCE=3"
+	"bare_fortify_kept|-O2 ${hardening} -D_FORTIFY_SOURCE||"
+	"bare_fortify_raised|-O2 ${hardening} -D_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=3|choose _FORTIFY_SOURCE=1, the command _FORTIFY_SOURCE=3"
+)
+foreach(case IN LISTS cases)
+	string(REGEX REPLACE "^([^|]*)[|](.*)$" "\\1||\\2" case "${case}")
+	list(APPEND given_cases "${case}")
+endforeach()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 set(source "${SCRATCH}/zq.cpp")
 set(failures)
-foreach(case IN LISTS cases)
+foreach(case IN LISTS given_cases)
 	string(REPLACE "|" ";" case "${case}")
 	list(GET case 0 name)
-	list(GET case 1 flags)
-	list(GET case 2 fault)
+	list(GET case 1 given)
+	list(GET case 2 rest)
+	list(GET case 3 fault)
+	set(flags "${given} ${rest}")
 	set(commands "${SCRATCH}/${name}.json")
 	file(WRITE "${commands}" "[{\"directory\": \"${SCRATCH}\", \"file\": \"${source}\", "
 		"\"command\": \"c++ ${flags} -o zq.o -c ${source}\"}]\n")
@@ -37,6 +63,7 @@ foreach(case IN LISTS cases)
 	set(description "${SCRATCH}/${name}.description")
 	file(WRITE "${description}" "compile_commands=${commands}\n"
 		"sign_marks_source=${source}\ngreeting_source=${source}\nhardened=1\n"
+		"flags_given=${given}\n"
 		"toolchain_optimises=1\ntoolchain_stack_clash=1\ntoolchain_cet_code=1\n"
 		"toolchain_fortify=1\ntoolchain_fortifies=0\n")
 	execute_process(COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=${description}"
