@@ -3,13 +3,15 @@
 # distribution's own flags, as its packaging gives them, and no build type
 # of the project's choosing: with ZQ_KNOWN_TOOLCHAIN, so that a compile
 # witness that says "cannot" where the witness table says the toolchain
-# gives fails configuration, and every witness must say yes here.  Then
+# gives fails configuration, and every witness must say yes here, but
+# those that the flags deny (DENIED, as ZQ_DENIED_WITNESSES), which must
+# say "cannot", and whose tests are then not asked for.  Then
 # runs the compile commands test and the runner's tests (GoogleTest's,
 # named with a dot) on its programs, with the runner lent, and checks
 # that each hardening test that the witnesses promise ran and passed.
 # Takes NAME, SOURCE, SCRATCH (this test's own), GENERATOR,
 # MAKE_PROGRAM, COMPILER, RUNNER, CTEST, CXXFLAGS, LDFLAGS, SETTINGS
-# (cache settings), FORTIFIES (whether the compiler fortifies by itself,
+# (cache settings), DENIED (witnesses, apart by spaces), FORTIFIES (whether the compiler fortifies by itself,
 # as this build's witness says), and DPKG_BUILDFLAGS: where given, the
 # flags are read from it instead, as debhelper's cmake build system
 # passes them.
@@ -76,17 +78,25 @@ if(MAKE_PROGRAM)
 endif()
 run(configuring "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
 	${make} "-DCMAKE_CXX_COMPILER=${COMPILER}" "-DZQ_SUITE_RUNNER=${RUNNER}"
-	-DZQ_KNOWN_TOOLCHAIN=ON ${SETTINGS})
+	-DZQ_KNOWN_TOOLCHAIN=ON "-DZQ_DENIED_WITNESSES=${DENIED}" ${SETTINGS})
 
 # What each witness said, from the build's own description.
 set(DESCRIPTION "${build}/tests/build-description")
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
+separate_arguments(denied UNIX_COMMAND "${DENIED}")
 set(cannot)
+set(can)
 foreach(witness IN ITEMS guard stack_clash cet_code fortify optimises)
-	if(NOT zq_toolchain_${witness})
+	if(witness IN_LIST denied AND zq_toolchain_${witness})
+		list(APPEND can ${witness})
+	elseif(NOT witness IN_LIST denied AND NOT zq_toolchain_${witness})
 		list(APPEND cannot ${witness})
 	endif()
 endforeach()
+if(can)
+	message(FATAL_ERROR "${NAME}: under its flags the witnesses say yes "
+		"for ${can}, which those flags deny")
+endif()
 if(NOT zq_known_toolchain)
 	list(APPEND cannot "(the toolchain is not in the witness table)")
 endif()
@@ -107,13 +117,18 @@ run(testing "${CTEST}" --test-dir "${build}" --parallel 2 --output-on-failure
 	--no-tests=error -R "^(compile_flags|test_list)$|[.]")
 
 # A test that its witness no longer promised would be missing, not failed.
-set(required compile_flags Witnesses.SayWhatTheTableSays
-	Programs/Guarded.FrameWhereTheToolchainCan/sign_marks
-	Programs/Marked.ForControlFlowProtection/sign_marks
-	Programs/Marked.ForControlFlowProtection/greeting)
+set(required compile_flags Witnesses.SayWhatTheTableSays)
+if(NOT guard IN_LIST denied)
+	list(APPEND required Programs/Guarded.FrameWhereTheToolchainCan/sign_marks)
+endif()
 foreach(program IN ITEMS sign_marks greeting)
+	if(NOT cet_code IN_LIST denied)
+		list(APPEND required Programs/Marked.ForControlFlowProtection/${program})
+	endif()
 	foreach(witness IN ITEMS pie relro bind_now noexecstack)
-		list(APPEND required "Programs/Hardened.HasWhatTheToolchainGives/${program}_${witness}")
+		if(NOT witness IN_LIST denied)
+			list(APPEND required "Programs/Hardened.HasWhatTheToolchainGives/${program}_${witness}")
+		endif()
 	endforeach()
 endforeach()
 set(missing)
