@@ -3,10 +3,10 @@
 # by ZqDistroForm.cmake (the staged files in the form a distribution ships
 # them) and ZqRepack.cmake (each archive made again from the staged files
 # alone).  Takes ZQ_NATIVE_WINDOWS, ZQ_STATIC, the described
-# toolchain_c_library, zq_mandir and zq_docdir, and from ZqRpmRecipe.cmake
-# the summary, the description, the licence, the release, RPM's changelog
-# and zq_rpm_files(), and the tools of ZqTools.cmake; sets ZQ_ZIP, and
-# CPack's settings.
+# toolchain_c_library, zq_bindir, zq_mandir and zq_docdir, and from
+# ZqRpmRecipe.cmake the summary, the description, the licence, the
+# release, RPM's changelog and zq_rpm_files(), and the tools of
+# ZqTools.cmake; sets ZQ_ZIP, and CPack's settings.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
@@ -115,8 +115,6 @@ set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE "${zq_rpm_license}")
 set(CPACK_RPM_PACKAGE_RELEASE ${zq_rpm_release})
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${zq_cpack_description}")
-set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
-	/usr/share/man /usr/share/man/man1 /usr/share/licenses)
 # CPack strips the programs already; rpmbuild's own scripts would strip
 # and compress again, and date what they touch by the clock.
 string(CONCAT CPACK_RPM_SPEC_MORE_DEFINE
@@ -138,6 +136,25 @@ set(CPACK_ZQ_RPM_LICENSEDIR share/licenses/${CPACK_PACKAGE_NAME})
 zq_rpm_files(CPACK_RPM_USER_FILELIST /usr .gz)
 list(FILTER CPACK_RPM_USER_FILELIST INCLUDE REGEX "^%doc ")
 list(APPEND CPACK_RPM_USER_FILELIST "%license /usr/${CPACK_ZQ_RPM_LICENSEDIR}/LICENSE")
+# The folders that hold its files are the system's, and so is every
+# folder above them and above its doc folder (openSUSE's
+# /usr/share/doc/packages): each as CPack's RPM sees it, under /usr,
+# from the dirs the build was given.  CPack's own list names only the
+# usual ones.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION)
+foreach(zq_dir IN ITEMS "${zq_bindir}" "${zq_mandir}/man1" "${zq_docdir}/.." "${zq_datadir}"
+		"${CPACK_ZQ_RPM_LICENSEDIR}/..")
+	if(NOT IS_ABSOLUTE "${zq_dir}")
+		set(zq_dir "/usr/${zq_dir}")
+	endif()
+	cmake_path(NORMAL_PATH zq_dir)
+	string(REGEX REPLACE "(.)/$" "\\1" zq_dir "${zq_dir}")
+	while(NOT zq_dir STREQUAL "/")
+		list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION "${zq_dir}")
+		cmake_path(GET zq_dir PARENT_PATH zq_dir)
+	endwhile()
+endforeach()
+list(REMOVE_DUPLICATES CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION)
 # What the packaging scripts need to know of this build.
 set(CPACK_ZQ_GZIP "${ZQ_GZIP}")
 set(CPACK_ZQ_TAR "${ZQ_TAR}")

@@ -180,9 +180,10 @@ if(NOT rpms_says STREQUAL cpack_rpms_says)
 		"CPack's:\n${cpack_rpms_says}")
 endif()
 # openSUSE keeps the docs in a folder of its own: the RPM's docs go there,
-# all else as before.  The suite has run once above.
+# all else as before.  Its %check runs too: the suite's packages, made
+# under that docdir, must own none of openSUSE's folders.
 set(suse_docs /usr/share/doc/packages)
-rpmbuild("${dir}/suse" --nocheck --define "_defaultdocdir ${suse_docs}")
+rpmbuild("${dir}/suse" --define "_defaultdocdir ${suse_docs}")
 file(GLOB_RECURSE suse "${dir}/suse/RPMS/${NAME}-*.rpm")
 foreach(package IN ITEMS rpms suse)
 	execute_process(COMMAND "${RPM}" -qpl ${${package}}
