@@ -74,15 +74,26 @@ separate_arguments(zq_given UNIX_COMMAND
 	"${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${zq_config}}")
 zq_switch_on(zq_lto lto ${zq_given})
 zq_switch_on(zq_fat fat-lto-objects ${zq_given})
+# A clang that refuses -ffat-lto-objects (Debian 12's 14) makes objects
+# of LLVM bitcode alone: the suite reads the code that clang compiles of
+# each, as the ThinLTO backend compiles a module that imports nothing
+# (ZqObjectCode.cmake), and zq_object_from_ir says so.
+set(zq_object_from_ir OFF)
 if(BUILD_TESTING AND zq_lto AND NOT zq_fat)
 	zq_accepted_flags(zq_flags COMPILE -ffat-lto-objects)
-	if(NOT zq_flags)
+	if(NOT zq_flags AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+		message(STATUS "The flags given make LLVM bitcode objects, and clang "
+			"refuses -ffat-lto-objects: the suite reads the code that clang "
+			"compiles of the programs' bitcode")
+		set(zq_object_from_ir ON)
+	elseif(NOT zq_flags)
 		message(FATAL_ERROR "The flags given ask for link-time optimisation, "
 			"whose objects then hold no code for the test suite to read, and "
 			"the toolchain refuses -ffat-lto-objects: configure with "
 			"-DBUILD_TESTING=OFF, or without -flto")
+	else()
+		message(STATUS "The flags given make slim LTO objects: the programs' "
+			"are made fat, for the test suite to read their code")
+		target_compile_options(zq_code_objects INTERFACE ${zq_flags})
 	endif()
-	message(STATUS "The flags given make slim LTO objects: the programs' "
-		"are made fat, for the test suite to read their code")
-	target_compile_options(zq_code_objects INTERFACE ${zq_flags})
 endif()

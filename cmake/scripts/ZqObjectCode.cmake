@@ -6,8 +6,27 @@
 # where no code is left, as of a slim object, which holds the IR alone.
 # Takes OBJECT, CODE (the copy), OBJCOPY and NM; with OBJCOPY empty
 # (WebAssembly's tools drop no sections, and make no IR here) the object
-# is copied whole.
+# is copied whole.  With COMPILER (clang, and TARGET, its target where
+# one is named), an object of LLVM bitcode is compiled to code, at -O2
+# as lld's ThinLTO backend compiles each module by default: the programs
+# import no other module's code.
 cmake_minimum_required(VERSION 3.20)
+
+if(COMPILER)
+	file(READ "${OBJECT}" magic LIMIT 4 HEX)
+	if(magic STREQUAL "4243c0de")
+		set(target)
+		if(TARGET)
+			set(target "--target=${TARGET}")
+		endif()
+		execute_process(COMMAND "${COMPILER}" ${target} -O2 -x ir -c "${OBJECT}" -o "${CODE}"
+			RESULT_VARIABLE failed ERROR_VARIABLE error)
+		if(failed)
+			message(FATAL_ERROR "${COMPILER} could not compile ${OBJECT}'s bitcode: ${error}")
+		endif()
+		return()
+	endif()
+endif()
 
 if(NOT OBJCOPY)
 	execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${OBJECT}" "${CODE}"
