@@ -67,6 +67,15 @@ function(rpmbuild top)
 		endif()
 		message(FATAL_ERROR "rpmbuild -ta ${ARGN} ${release} failed (${top}.log):\n${log}")
 	endif()
+	# %check ran the suite, and every test of it passed: ctest's summary
+	# says how many, which the caller holds to the build's own count.
+	file(STRINGS "${top}.log" summaries REGEX "tests passed, [0-9]+ tests? failed out of")
+	list(LENGTH summaries count)
+	if(NOT count EQUAL 1 OR NOT summaries MATCHES "^100% tests passed, 0 tests failed out of ([1-9][0-9]*)$")
+		message(FATAL_ERROR "rpmbuild -ta ${ARGN}: %check gave not one summary of a "
+			"run where every test passed, but [${summaries}] (${top}.log)")
+	endif()
+	set(checked ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
 rpmbuild("${dir}/top" --noclean)
 
@@ -112,6 +121,14 @@ if(NOT described)
 endif()
 set(DESCRIPTION "${described}")
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
+# %check ran every test that the recipe's build registered.
+get_filename_component(ctest "${CMAKE_COMMAND}" DIRECTORY)
+execute_process(COMMAND "${ctest}/ctest" --test-dir "${zq_binary_dir}" -N
+	OUTPUT_VARIABLE listed COMMAND_ERROR_IS_FATAL ANY)
+if(NOT listed MATCHES "\nTotal Tests: ([0-9]+)" OR NOT CMAKE_MATCH_1 EQUAL checked)
+	message(FATAL_ERROR "%check ran ${checked} tests, where the recipe's build "
+		"in ${zq_binary_dir} registers: ${listed}")
+endif()
 set(used)
 foreach(tool IN ITEMS strace groff)
 	if(NOT DEFINED zq_${tool} OR zq_${tool} STREQUAL "")
