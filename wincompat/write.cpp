@@ -55,6 +55,10 @@ extern "C" ssize_t write(int fd, void const *buffer, size_t count)
 	HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
 	if (out == nullptr || out == INVALID_HANDLE_VALUE)
 		return fail(EBADF);
+	// WriteFile's null write is the device's to make of: on a pipe the
+	// reader's ReadFile can end with no bytes, which it takes for the end.
+	if (count == 0)
+		return 0;
 
 	// A larger count is a short write, as POSIX allows.
 	DWORD const chunk =
