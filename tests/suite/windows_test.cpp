@@ -569,4 +569,18 @@ Failing const failing[] = {
 INSTANTIATE_TEST_SUITE_P(Layer, LayerWrite, testing::ValuesIn(failing),
                          Named());
 
+// The layer's write() as BUILDING.md says it: the fixture's table of cases,
+// each one call against its stand-ins for GetStdHandle and WriteFile, for
+// every descriptor, counts of none, one and past MAXDWORD, short writes and
+// each error's errno.  The fixture names each case that went wrong.
+TEST(LayerWriteContract, HoldsInEveryCase)
+{
+	Outcome const o = run_program(
+	        build::layer_write_errno,
+	        {{"contract"}, Environment::inherited, Output::pipe});
+	EXPECT_EQ(o.err, "");
+	EXPECT_EQ(o.exit_status, 0);
+	EXPECT_EQ(o.out.rfind("contract: ", 0), 0U) << o.out;
+}
+
 } // namespace
