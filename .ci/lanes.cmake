@@ -22,13 +22,15 @@ set(json "${preset_json}")
 
 # The target of a toolchain file that names no ZQ_CROSS_TARGET, a user's
 # own: its C++ compiler's name, <triple>-g++, which is also its package's.
-function(toolchain_target var file lane)
+# One that names another compiler (musl-gcc) builds for the host's
+# machine, with a compiler that CI installs for every run.
+function(toolchain_target var file)
 	string(REPLACE "\${sourceDir}" "${CMAKE_CURRENT_LIST_DIR}/.." file "${file}")
 	file(STRINGS "${file}" compiler REGEX "^set\\(CMAKE_CXX_COMPILER ")
-	if(NOT compiler MATCHES "^set\\(CMAKE_CXX_COMPILER \"?([^ \")]+)-g\\+\\+\"?\\)$")
-		message(FATAL_ERROR "${lane}: ${file} names no <triple>-g++ as CMAKE_CXX_COMPILER")
+	set(${var} "" PARENT_SCOPE)
+	if(compiler MATCHES "^set\\(CMAKE_CXX_COMPILER \"?([^ \")]+)-g\\+\\+\"?\\)$")
+		set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 	endif()
-	set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 
 string(JSON count LENGTH "${json}" testPresets)
@@ -52,7 +54,7 @@ foreach(i RANGE ${last})
 	preset_value(target configurePresets "${configure}" cacheVariables ZQ_CROSS_TARGET)
 	preset_value(toolchain configurePresets "${configure}" toolchainFile)
 	if(target STREQUAL "" AND NOT toolchain STREQUAL "")
-		toolchain_target(target "${toolchain}" "${name}")
+		toolchain_target(target "${toolchain}")
 	endif()
 	if(target STREQUAL "")
 		set(target -)
