@@ -3,7 +3,8 @@
 # path under one of the tree's own folders, or a bare file name of a
 # source's kind, found in the tree or, for what the build makes (its
 # description, the runner), in the build.  A name with a placeholder
-# (NAME, LANE, a wildcard) stands for many and is not looked up.  Takes
+# (NAME, LANE, a wildcard) stands for many and is not looked up.  Each
+# preset that a command names is one of CMakePresets.json's.  Takes
 # DOCUMENTS, the files to read.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
@@ -56,12 +57,47 @@ foreach(document IN LISTS DOCUMENTS)
 		endif()
 	endforeach()
 endforeach()
+# Each preset that a command of theirs names (--preset NAME) is one of
+# CMakePresets.json's, of any kind.
+file(READ "${zq_source_dir}/CMakePresets.json" presets)
+set(preset_names)
+foreach(kind IN ITEMS configurePresets buildPresets testPresets packagePresets workflowPresets)
+	string(JSON count ERROR_VARIABLE none LENGTH "${presets}" ${kind})
+	if(none OR count EQUAL 0)
+		continue()
+	endif()
+	math(EXPR last "${count} - 1")
+	foreach(i RANGE ${last})
+		string(JSON name GET "${presets}" ${kind} ${i} name)
+		list(APPEND preset_names "${name}")
+	endforeach()
+endforeach()
+set(presets_read 0)
+foreach(document IN LISTS DOCUMENTS)
+	file(READ "${document}" text)
+	get_filename_component(document_name "${document}" NAME)
+	string(REGEX MATCHALL "--preset[= ]+[A-Za-z0-9_-]+" named "${text}")
+	foreach(preset IN LISTS named)
+		string(REGEX REPLACE "^--preset[= ]+" "" preset "${preset}")
+		if(preset MATCHES "^(NAME|LANE)$")
+			continue()
+		endif()
+		math(EXPR presets_read "${presets_read} + 1")
+		if(NOT preset IN_LIST preset_names)
+			list(APPEND faults "${document_name} names the preset ${preset}, which CMakePresets.json has not")
+		endif()
+	endforeach()
+endforeach()
+if(presets_read LESS 5)
+	message(FATAL_ERROR "only ${presets_read} presets named in ${DOCUMENTS}")
+endif()
+
 # A reader that finds no name would pass whatever the documents say.
 if(read LESS 20)
 	message(FATAL_ERROR "only ${read} names of files read in ${DOCUMENTS}")
 endif()
 if(faults)
 	list(JOIN faults "\n  " faults)
-	message(FATAL_ERROR "Documents name files that are not there:\n  ${faults}")
+	message(FATAL_ERROR "Documents name files or presets that are not there:\n  ${faults}")
 endif()
-message(STATUS "${read} names of files read, each there")
+message(STATUS "${read} names of files and ${presets_read} of presets read, each there")
