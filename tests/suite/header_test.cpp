@@ -29,12 +29,12 @@ struct Elf {
 };
 
 void put(std::string &bytes, std::size_t at, std::uint64_t value,
-         std::size_t size, bool big)
+         std::size_t width, bool big)
 {
-	if (bytes.size() < at + size)
-		bytes.resize(at + size, '\0');
-	for (std::size_t i = 0; i < size; ++i) {
-		std::size_t const shift = 8 * (big ? size - 1 - i : i);
+	if (bytes.size() < at + width)
+		bytes.resize(at + width, '\0');
+	for (std::size_t i = 0; i < width; ++i) {
+		std::size_t const shift = 8 * (big ? width - 1 - i : i);
 		bytes[at + i] = static_cast<char>((value >> shift) & 0xffU);
 	}
 }
@@ -113,7 +113,7 @@ TEST_P(HeaderRead, EachFieldAndTheInterpreterAtItsFileOffset)
 	          bytes.size());
 	ASSERT_EQ(std::fclose(file), 0);
 	Header const header = header_of(path.c_str());
-	std::remove(path.c_str());
+	EXPECT_EQ(std::remove(path.c_str()), 0) << path;
 	EXPECT_EQ(header.error, "");
 	EXPECT_STREQ(header.format, "ELF");
 	EXPECT_EQ(header.machine, f.elf.machine);
