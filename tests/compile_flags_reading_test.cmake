@@ -2,11 +2,14 @@
 # How compile_flags_test.cmake reads a command, held to what GCC makes of
 # it, on the spellings that distributions' flags use: each case is one
 # command, the flags given first, which must pass or fail naming the
-# fault.  Takes SCRIPT (that
-# test) and SCRATCH, a folder of this test's own.
+# fault, under a table of the flags given that the programs undo of this
+# test's own, in PACKAGING.md's form.  Takes SCRIPT (that test) and
+# SCRATCH, a folder of this test's own.
 cmake_minimum_required(VERSION 3.20)
 
 set(hardening "-fstack-clash-protection -fcf-protection")
+# Fedora's flags, with its -fexceptions, which the programs undo.
+set(fedora "-O2 -flto=auto -ffat-lto-objects -fexceptions -g -fasynchronous-unwind-tables -march=x86-64 -mno-omit-leaf-frame-pointer -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS ${hardening}")
 set(cases
 	# name | flags | the fault named, or nothing where it passes
 	"fedora|-O2 -flto=auto -ffat-lto-objects -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3 -Wp,-D_GLIBCXX_ASSERTIONS ${hardening}|"
@@ -38,6 +41,24 @@ set(given_cases
 	"undefine_overridden|-O2 ${hardening} -D_FORTIFY_SOURCE=2 -U_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=3|choose _FORTIFY_SOURCE=0, the command _FORTIFY_SOURCE=3"
 	"bare_fortify_kept|-O2 ${hardening} -D_FORTIFY_SOURCE||"
 	"bare_fortify_raised|-O2 ${hardening} -D_FORTIFY_SOURCE|-D_FORTIFY_SOURCE=3|choose _FORTIFY_SOURCE=1, the command _FORTIFY_SOURCE=3"
+	# Any other switch, level or macro given stands, but as the table says
+	# (its one row: -fexceptions, undone by -fno-exceptions).
+	"table_row_undone|${fedora}|-fno-exceptions|"
+	"table_row_kept|${fedora}||PACKAGING.md's table says -fno-exceptions undoes the flags given's -fexceptions, which the command keeps"
+	"table_row_other_undoer|${fedora}|-fno-exceptions -fexceptions|PACKAGING.md's table says -fno-exceptions undoes the flags given's -fexceptions"
+	"switch_undone|${fedora}|-fno-exceptions -fno-asynchronous-unwind-tables|choose -fasynchronous-unwind-tables, the command -fno-asynchronous-unwind-tables, last of its kind, which PACKAGING.md's table does not name"
+	"switch_value_changed|${fedora}|-fno-exceptions -flto=4|choose -flto=auto, the command -flto=4"
+	"m_switch_undone|${fedora}|-fno-exceptions -momit-leaf-frame-pointer|choose -mno-omit-leaf-frame-pointer, the command -momit-leaf-frame-pointer"
+	"m_value_changed|${fedora}|-fno-exceptions -march=native|choose -march=x86-64, the command -march=native"
+	"level_lowered|-O3 ${hardening} -D_FORTIFY_SOURCE=2|-O2|choose -O3, the command -O2"
+	"debug_undone|-O2 -g ${hardening} -D_FORTIFY_SOURCE=2|-g0|choose -g, the command -g0"
+	"macro_undefined|-O2 -DNDEBUG ${hardening} -D_FORTIFY_SOURCE=2|-U NDEBUG|choose -DNDEBUG, the command -UNDEBUG"
+	# What -Wp passes comes after a later -D or -U: the given one stands.
+	"passed_macro_kept|${fedora}|-fno-exceptions -U_GLIBCXX_ASSERTIONS -D_FORTIFY_SOURCE=2|"
+	"passed_macro_undone|${fedora}|-fno-exceptions -Wp,-U_GLIBCXX_ASSERTIONS|choose -D_GLIBCXX_ASSERTIONS, the command -U_GLIBCXX_ASSERTIONS"
+	# Prefix maps and sanitizers add up: none undoes another.
+	"maps_add_up|-O2 -ffile-prefix-map=/a=. ${hardening} -D_FORTIFY_SOURCE=2|-ffile-prefix-map=/a/b=b -fdebug-prefix-map=/c=d|"
+	"sanitizers_add_up|-O2 -fsanitize=address ${hardening} -D_FORTIFY_SOURCE=2|-fsanitize=undefined -fno-sanitize-recover=all|"
 )
 foreach(case IN LISTS cases)
 	string(REGEX REPLACE "^([^|]*)[|](.*)$" "\\1||\\2" case "${case}")
@@ -47,6 +68,9 @@ endforeach()
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 set(source "${SCRATCH}/zq.cpp")
+set(table "${SCRATCH}/PACKAGING.md")
+file(WRITE "${table}" "Undone on purpose:\n\n  | the flags given | undone by | why |\n"
+	"  |---|---|---|\n  | `-fexceptions` | `-fno-exceptions` | none are thrown |\n")
 set(failures)
 foreach(case IN LISTS given_cases)
 	string(REPLACE "|" ";" case "${case}")
@@ -67,7 +91,7 @@ foreach(case IN LISTS given_cases)
 		"toolchain_optimises=1\ntoolchain_stack_clash=1\ntoolchain_cet_code=1\n"
 		"toolchain_fortify=1\ntoolchain_fortifies=0\n")
 	execute_process(COMMAND "${CMAKE_COMMAND}" "-DDESCRIPTION=${description}"
-		-P "${SCRIPT}"
+		"-DPACKAGING=${table}" -P "${SCRIPT}"
 		RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
 	string(STRIP "${said}" said)
 	if(fault STREQUAL "" AND failed)

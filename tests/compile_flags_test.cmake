@@ -7,12 +7,13 @@
 # drop it from the link.  Each is expected where the toolchain itself
 # gives it, as its probes showed; fortification where it fortifies when
 # asked, and not unasked, and none where the command does not optimise
-# (glibc then leaves it out).  A choice that the flags given make (stack
-# protector, stack clash protection, control-flow marking, position
-# independence, a fortification level) is the command's as well, last of
-# its kind.  Takes the build's DESCRIPTION: its compile commands, the
-# programs' sources, the flags given, whether it is hardened, and the
-# toolchain's witnesses.
+# (glibc then leaves it out).  A choice that the flags given make is the
+# command's as well, last of its kind, but where PACKAGING.md's table of
+# the flags given that the programs undo names it, undone as the row
+# says; a row whose flag, given, the command keeps is a fault too.  Takes
+# the build's DESCRIPTION: its compile commands, the programs' sources,
+# the flags given, whether it is hardened, and the toolchain's
+# witnesses; and PACKAGING, the file with that table.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZqFlagWords.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
@@ -38,12 +39,25 @@ endfunction()
 # Reads the words that follow as the compiler does, setting in the
 # caller `prefix`_optimised, _cet (-fcf-protection=full), _clash, the
 # fortification level _fortify (0 where none), and _choices: for each
-# kind that the words choose, KIND=its last word (for the macro, the
-# level).  The last word of each kind counts, as for the compiler,
-# whether the build or the flags given put it there.  GCC's driver hands
-# the preprocessor what -Wp and -Xpreprocessor pass (Fedora's
-# -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3) after every -D and -U; a
-# bare -D defines the macro as 1.
+# kind that the words choose, KIND=its last word.  The hardening's kinds
+# are named (stack_protector, stack_clash, cf_protection, pie and the
+# level _FORTIFY_SOURCE); every other switch is a kind of its own, spelt
+# as it turns on (-fNAME, -fno-NAME and -fNAME=... are -fNAME; -m's
+# alike), as are the -O levels (-O), the -g levels (-g) and each macro
+# (-DNAME, for its -D and -U).  The last word of each kind counts, as for
+# the compiler, whether the build or the flags given put it there.
+# GCC's driver hands the preprocessor what -Wp and -Xpreprocessor pass
+# (Fedora's -Wp,-U_FORTIFY_SOURCE,-D_FORTIFY_SOURCE=3) after every -D and
+# -U; a bare -D defines the macro as 1.
+# For zq_read_flags: `word` is the last of `kind`, one of the kinds
+# beside the hardening's, listed in `others` in the order first chosen.
+macro(zq_chose kind word)
+	if(NOT "${kind}" IN_LIST others)
+		list(APPEND others "${kind}")
+	endif()
+	set("last_${kind}" "${word}")
+endmacro()
+
 function(zq_read_flags prefix)
 	set(optimised OFF)
 	set(cet OFF)
@@ -54,6 +68,7 @@ function(zq_read_flags prefix)
 	foreach(kind IN LISTS kinds)
 		set(last_${kind})
 	endforeach()
+	set(others)
 	foreach(word IN LISTS ARGN)
 		if(pass_next)
 			list(APPEND passed "${word}")
@@ -81,6 +96,7 @@ function(zq_read_flags prefix)
 			if(CMAKE_MATCH_1 STREQUAL "0")
 				set(optimised OFF)
 			endif()
+			zq_chose(-O "${word}")
 		elseif(word MATCHES "^-f(no-)?stack-protector(-[a-z]+)?$")
 			set(last_stack_protector "${word}")
 		elseif(word MATCHES "^-f(no-)?stack-clash-protection$")
@@ -91,6 +107,12 @@ function(zq_read_flags prefix)
 			if(CMAKE_MATCH_1)
 				set(last_pie off)
 			endif()
+		elseif(word MATCHES "^-f(no-)?([a-z]+-prefix-map|sanitize|sanitize-recover)=")
+			# These add up: none undoes another.
+		elseif(word MATCHES "^-([fm])(no-)?([^=]+)")
+			zq_chose("-${CMAKE_MATCH_1}${CMAKE_MATCH_3}" "${word}")
+		elseif(word MATCHES "^-g(gdb)?[0-3]?$")
+			zq_chose(-g "${word}")
 		endif()
 	endforeach()
 	zq_switch_on(clash stack-clash-protection ${plain})
@@ -109,10 +131,12 @@ function(zq_read_flags prefix)
 		elseif(word STREQUAL "-U_FORTIFY_SOURCE")
 			set(fortify 0)
 			set(fortify_named ON)
+		elseif(word MATCHES "^-[DU]([^=]+)")
+			zq_chose("-D${CMAKE_MATCH_1}" "${word}")
 		endif()
 	endforeach()
 	set(choices)
-	foreach(kind IN LISTS kinds)
+	foreach(kind IN LISTS kinds others)
 		if(NOT "${last_${kind}}" STREQUAL "")
 			list(APPEND choices "${kind}=${last_${kind}}")
 		endif()
@@ -124,6 +148,33 @@ function(zq_read_flags prefix)
 		set(${prefix}_${out} "${${out}}" PARENT_SCOPE)
 	endforeach()
 endfunction()
+
+# Sets `kind` and `shown` in the caller to a choice's kind and to how a
+# message names it: a named kind with its value, another by its word.
+macro(zq_choice choice)
+	string(REGEX MATCH "^[^=]+" kind "${choice}")
+	string(LENGTH "${kind}=" at)
+	string(SUBSTRING "${choice}" ${at} -1 value)
+	set(shown "${choice}")
+	if(kind MATCHES "^-")
+		set(shown "${value}")
+	endif()
+endmacro()
+
+# PACKAGING.md's table of the flags given that the programs undo: a row
+# is the flag given, then the word that undoes it, each in backquotes.
+if(NOT EXISTS "${PACKAGING}")
+	message(FATAL_ERROR "PACKAGING, the table of the flags that the programs undo, is not a file: \"${PACKAGING}\"")
+endif()
+file(STRINGS "${PACKAGING}" rows REGEX "^ *[|] `-[^`]+` [|] `-[^`]+` [|]")
+set(undone)
+foreach(row IN LISTS rows)
+	string(REGEX REPLACE "^ *[|] `([^`]+)` [|] `([^`]+)` [|].*$" "\\1|\\2" row "${row}")
+	list(APPEND undone "${row}")
+endforeach()
+if(NOT undone)
+	message(FATAL_ERROR "${PACKAGING} has no table of the flags given that the programs undo")
+endif()
 
 separate_arguments(given_words UNIX_COMMAND "${zq_flags_given}")
 zq_read_flags(given ${given_words})
@@ -148,19 +199,36 @@ foreach(source IN ITEMS "${zq_sign_marks_source}" "${zq_greeting_source}")
 	set(optimised ${command_optimised})
 	set(fortify ${command_fortify})
 
-	# What the flags given chose stands; what they leave, the build gives.
+	# What the flags given chose stands but as PACKAGING.md's table says;
+	# what they leave, the build gives.
 	set(chosen)
 	foreach(choice IN LISTS given_choices)
-		string(REGEX MATCH "^[^=]+" kind "${choice}")
+		zq_choice("${choice}")
+		set(given_kind "${kind}")
+		set(given_value "${value}")
+		set(given_shown "${shown}")
 		list(APPEND chosen ${kind})
 		set(had "(none)")
+		set(had_value)
 		foreach(mine IN LISTS command_choices)
-			if(mine MATCHES "^${kind}=")
-				set(had "${mine}")
+			string(REGEX MATCH "^[^=]+" mine_kind "${mine}")
+			if(mine_kind STREQUAL given_kind)
+				zq_choice("${mine}")
+				set(had "${shown}")
+				set(had_value "${value}")
 			endif()
 		endforeach()
-		if(NOT had STREQUAL choice)
-			list(APPEND faults "${source}: the flags given choose ${choice}, the command ${had}, last of its kind")
+		set(undoer)
+		foreach(row IN LISTS undone)
+			string(REGEX MATCH "^[^|]+" flag "${row}")
+			if(flag STREQUAL given_value AND given_kind MATCHES "^-")
+				string(REGEX REPLACE "^[^|]+[|]" "" undoer "${row}")
+			endif()
+		endforeach()
+		if(undoer AND had_value STREQUAL given_value)
+			list(APPEND faults "${source}: PACKAGING.md's table says ${undoer} undoes the flags given's ${given_shown}, which the command keeps")
+		elseif(NOT had_value STREQUAL given_value AND NOT (undoer AND had_value STREQUAL undoer))
+			list(APPEND faults "${source}: the flags given choose ${given_shown}, the command ${had}, last of its kind, which PACKAGING.md's table does not name")
 		endif()
 	endforeach()
 	if(zq_hardened AND zq_toolchain_stack_clash AND NOT command_clash
