@@ -1,66 +1,115 @@
 # SPDX-License-Identifier: ISC
-# The Linux architectures that the build knows, one row each: the GNU
-# triple that its cross compiler is named by, its multiarch name
-# (CMAKE_LIBRARY_ARCHITECTURE), the name that qemu-user gives the
-# machine, and rpm's.  Sets zq_architecture(), which reads a row, and
-# zq_target_machine(), the machine that the build is for.
+# The Linux architectures that the build knows, one row each, by Debian's
+# name for it.  Every other name of the machine is dpkg-architecture's:
+# the GNU triple that its cross compiler is named by (DEB_HOST_GNU_TYPE),
+# its multiarch name (DEB_HOST_MULTIARCH, CMAKE_LIBRARY_ARCHITECTURE),
+# its word size, byte order, ABI and GNU processor.  The row holds only
+# what no tool here knows: the name that qemu-user gives the machine
+# (its qemu-NAME program), and rpm's (rpm knows only its host's).
+# Sets zq_architecture(), which reads a row, and zq_target_machine(), the
+# machine that the build is for.
 include_guard(GLOBAL)
 
 set(zq_architectures
-	# triple                multiarch                qemu        rpm
-	"x86_64-linux-gnu        x86_64-linux-gnu        x86_64      x86_64"
-	"x86_64-linux-musl       x86_64-linux-musl       x86_64      x86_64"
-	"i686-linux-gnu          i386-linux-gnu          i386        i686"
-	"aarch64-linux-gnu       aarch64-linux-gnu       aarch64     aarch64"
-	"arm-linux-gnueabi       arm-linux-gnueabi       arm         armv5tel"
-	"arm-linux-gnueabihf     arm-linux-gnueabihf     arm         armv7hl"
-	"riscv64-linux-gnu       riscv64-linux-gnu       riscv64     riscv64"
-	"powerpc64le-linux-gnu   powerpc64le-linux-gnu   ppc64le     ppc64le"
-	"powerpc64-linux-gnu     powerpc64-linux-gnu     ppc64       ppc64"
-	"powerpc-linux-gnu       powerpc-linux-gnu       ppc         ppc"
-	"s390x-linux-gnu         s390x-linux-gnu         s390x       s390x"
-	"mips64el-linux-gnuabi64 mips64el-linux-gnuabi64 mips64el    mips64el"
-	"mips-linux-gnu          mips-linux-gnu          mips        mips"
-	"sparc64-linux-gnu       sparc64-linux-gnu       sparc64     sparc64"
-	"m68k-linux-gnu          m68k-linux-gnu          m68k        m68k"
-	"alpha-linux-gnu         alpha-linux-gnu         alpha       alpha"
-	"hppa-linux-gnu          hppa-linux-gnu          hppa        hppa"
-	"sh4-linux-gnu           sh4-linux-gnu           sh4         sh4"
-	"loongarch64-linux-gnu   loongarch64-linux-gnu   loongarch64 loongarch64")
+	# debian         qemu        rpm
+	"amd64            x86_64      x86_64"
+	"musl-linux-amd64 x86_64      x86_64"
+	"i386             i386        i686"
+	"arm64            aarch64     aarch64"
+	"armel            arm         armv5tel"
+	"armhf            arm         armv7hl"
+	"riscv64          riscv64     riscv64"
+	"ppc64el          ppc64le     ppc64le"
+	"ppc64            ppc64       ppc64"
+	"powerpc          ppc         ppc"
+	"s390x            s390x       s390x"
+	"mips64el         mips64el    mips64el"
+	"mips             mips        mips"
+	"sparc64          sparc64     sparc64"
+	"m68k             m68k        m68k"
+	"alpha            alpha       alpha"
+	"hppa             hppa        hppa"
+	"sh4              sh4         sh4"
+	"loong64          loongarch64 loongarch64")
 
-# Sets `var` to the column `field` (multiarch, qemu or rpm) of the row
-# whose `key` (triple or multiarch) is `value`; empty where none is.
-function(zq_architecture var field key value)
-	set(columns triple multiarch qemu rpm)
-	list(FIND columns ${key} k)
-	list(FIND columns ${field} f)
-	if(k EQUAL -1 OR f EQUAL -1)
-		message(FATAL_ERROR "zq_architecture: no column ${key} or ${field}")
+# Sets `var` to dpkg-architecture's DEB_HOST_<name> for the architecture
+# `arch`, or for the GNU type `gnu` where `arch` is empty; empty
+# where it knows none.
+function(zq_dpkg_architecture var name arch gnu)
+	find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture NO_CMAKE_FIND_ROOT_PATH)
+	if(NOT ZQ_DPKG_ARCHITECTURE)
+		message(FATAL_ERROR "dpkg-architecture not found (Debian: dpkg-dev): "
+			"it names the architectures of cmake/ZqArchitectures.cmake")
 	endif()
+	set(option -a${arch})
+	if(arch STREQUAL "")
+		set(option -t${gnu})
+	endif()
+	# It warns where the compiler that it finds is for another machine.
+	execute_process(COMMAND "${ZQ_DPKG_ARCHITECTURE}" ${option} -qDEB_HOST_${name}
+		OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
+		ERROR_QUIET RESULT_VARIABLE status)
+	if(NOT status EQUAL 0)
+		set(answer "")
+	endif()
+	set(${var} "${answer}" PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to the field `field` of the architecture whose `key` is
+# `value`, empty where the table has none.  Keys: debian, triple (GNU
+# type) or multiarch; a triple or multiarch name is the row's only as
+# dpkg-architecture spells it.  Fields: debian, qemu and rpm, the row's;
+# triple, multiarch, bits, endian, abi, cpu (GNU's) and arch_cpu
+# (Debian's, one for every C library), dpkg-architecture's.
+function(zq_architecture var field key value)
 	set(${var} "" PARENT_SCOPE)
+	set(dpkg_name_of_triple GNU_TYPE)
+	set(dpkg_name_of_multiarch MULTIARCH)
+	set(dpkg_name_of_bits ARCH_BITS)
+	set(dpkg_name_of_endian ARCH_ENDIAN)
+	set(dpkg_name_of_abi ARCH_ABI)
+	set(dpkg_name_of_cpu GNU_CPU)
+	set(dpkg_name_of_arch_cpu ARCH_CPU)
+	if(NOT key MATCHES "^(debian|triple|multiarch)$"
+			OR NOT field MATCHES "^(debian|qemu|rpm|triple|multiarch|bits|endian|abi|cpu|arch_cpu)$")
+		message(FATAL_ERROR "zq_architecture: no key ${key} or field ${field}")
+	endif()
+	if(value STREQUAL "")
+		return()
+	endif()
+	set(arch "${value}")
+	if(NOT key STREQUAL "debian")
+		zq_dpkg_architecture(arch ARCH "" "${value}")
+		zq_dpkg_architecture(spelt ${dpkg_name_of_${key}} "${arch}" "")
+		if(arch STREQUAL "" OR NOT spelt STREQUAL value)
+			return()
+		endif()
+	endif()
 	foreach(row IN LISTS zq_architectures)
 		string(REGEX REPLACE " +" ";" row "${row}")
-		list(GET row ${k} this)
-		if(this STREQUAL value)
-			list(GET row ${f} found)
-			set(${var} "${found}" PARENT_SCOPE)
+		list(GET row 0 this)
+		if(this STREQUAL arch)
+			if(field STREQUAL "debian")
+				set(${var} "${arch}" PARENT_SCOPE)
+			elseif(field MATCHES "^(qemu|rpm)$")
+				list(FIND zq_architecture_columns ${field} f)
+				list(GET row ${f} found)
+				set(${var} "${found}" PARENT_SCOPE)
+			else()
+				zq_dpkg_architecture(found ${dpkg_name_of_${field}} "${arch}" "")
+				set(${var} "${found}" PARENT_SCOPE)
+			endif()
 			return()
 		endif()
 	endforeach()
 endfunction()
+set(zq_architecture_columns debian qemu rpm)
 
-# Sets `var` to the machine that the build is for: the cross target
-# named, whether or not a toolchain file took it, else the one that the
-# C++ compiler itself says it builds for, as the triple of the row whose
-# multiarch name is its -print-multiarch (i386-linux-gnu: i686-linux-gnu;
-# clang's x86_64-pc-linux-gnu: x86_64-linux-gnu), else its -dumpmachine.
-# Never CMAKE_SYSTEM_PROCESSOR, which a toolchain file spells as its
-# writer likes: `uname -m`'s ppc64le, armv7l.
-function(zq_target_machine var)
-	if(ZQ_CROSS_TARGET)
-		set(${var} "${ZQ_CROSS_TARGET}" PARENT_SCOPE)
-		return()
-	endif()
+# Sets `var` to the machine that the C++ compiler itself says it builds
+# for, as dpkg-architecture's triple for its -print-multiarch where the
+# table has that (i386-linux-gnu: i686-linux-gnu; clang's
+# x86_64-pc-linux-gnu: x86_64-linux-gnu), else its -dumpmachine.
+function(zq_compiler_machine var)
 	set(command "${CMAKE_CXX_COMPILER}")
 	if(CMAKE_CXX_COMPILER_TARGET)
 		list(APPEND command "${CMAKE_CXX_COMPILE_OPTIONS_TARGET}${CMAKE_CXX_COMPILER_TARGET}")
@@ -76,14 +125,25 @@ function(zq_target_machine var)
 		set(${question} "${answer}")
 	endforeach()
 	set(machine "${dumpmachine}")
-	if(print_multiarch)
-		zq_architecture(row triple multiarch "${print_multiarch}")
-		if(row)
-			set(machine "${row}")
-		endif()
+	zq_architecture(row triple multiarch "${print_multiarch}")
+	if(row)
+		set(machine "${row}")
 	endif()
 	if(NOT machine)
 		message(FATAL_ERROR "${command} -dumpmachine names no machine")
 	endif()
+	set(${var} "${machine}" PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to the machine that the build is for: the cross target
+# named, whether or not a toolchain file took it, else the compiler's
+# own (zq_compiler_machine).  Never CMAKE_SYSTEM_PROCESSOR, which a
+# toolchain file spells as its writer likes: `uname -m`'s ppc64le, armv7l.
+function(zq_target_machine var)
+	if(ZQ_CROSS_TARGET)
+		set(${var} "${ZQ_CROSS_TARGET}" PARENT_SCOPE)
+		return()
+	endif()
+	zq_compiler_machine(machine)
 	set(${var} "${machine}" PARENT_SCOPE)
 endfunction()

@@ -18,6 +18,24 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqDescribe.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
 zq_target_machine(zq_declared_target)
 zq_describe(declared_target text zq_declared_target)
+# What dpkg-architecture says of that machine, where it is a Linux
+# architecture of the table (none for Windows or WASI), the machine that
+# the compiler itself builds for, and a program of the toolchain's own,
+# linked as the programs are: the tests hold the programs' headers to
+# these rather than to a table of machines of their own.
+foreach(zq_field IN ITEMS debian bits endian abi cpu arch_cpu)
+	zq_architecture(zq_declared_${zq_field} ${zq_field} triple "${zq_declared_target}")
+	zq_describe(declared_${zq_field} text zq_declared_${zq_field})
+endforeach()
+zq_compiler_machine(zq_compiler_machine)
+zq_describe(compiler_machine text zq_compiler_machine)
+# Its processor and ABI, not its C library: musl-gcc says it is the
+# host's gcc.
+foreach(zq_field IN ITEMS arch_cpu abi)
+	zq_architecture(zq_compiler_${zq_field} ${zq_field} triple "${zq_compiler_machine}")
+	zq_describe(compiler_${zq_field} text zq_compiler_${zq_field})
+endforeach()
+zq_probe_program(linked "" "${zq_probe_static}")
 zq_describe(system_processor text CMAKE_SYSTEM_PROCESSOR)
 # The CI lane that the build is, by its preset's name: the tests hold
 # the name to their own table of what it means (tests/suite/lane_test.cpp).

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <gtest/gtest.h>
+#include <ios>
 #include <map>
 #include <ostream>
 #include <string>
@@ -109,64 +110,6 @@ std::ostream &operator<<(std::ostream &os, Machine const &m)
 	          << "-bit, " << (m.big_endian ? "big" : "little") << "-endian";
 }
 
-// The machine of a target, by the first word of its triple as a compiler
-// names it (not as uname spells it: a build declares the compiler's),
-// and whether the triple names Windows.
-bool machine_for(std::string const &target, Machine *machine)
-{
-	struct Entry {
-		char const *cpu;
-		Machine elf;
-	};
-	// clang-format off
-	static Entry const machines[] = {
-		{"x86_64",      {"ELF", 62, 64, false}},
-		{"i386",        {"ELF", 3, 32, false}},
-		{"i486",        {"ELF", 3, 32, false}},
-		{"i586",        {"ELF", 3, 32, false}},
-		{"i686",        {"ELF", 3, 32, false}},
-		{"aarch64",     {"ELF", 183, 64, false}},
-		{"arm",         {"ELF", 40, 32, false}},
-		{"riscv64",     {"ELF", 243, 64, false}},
-		{"powerpc64le", {"ELF", 21, 64, false}},
-		{"powerpc64",   {"ELF", 21, 64, true}},
-		{"powerpc",     {"ELF", 20, 32, true}},
-		{"s390x",       {"ELF", 22, 64, true}},
-		{"mips64el",    {"ELF", 8, 64, false}},
-		{"mips",        {"ELF", 8, 32, true}},
-		{"mipsel",      {"ELF", 8, 32, false}},
-		{"sparc64",     {"ELF", 43, 64, true}},
-		{"m68k",        {"ELF", 4, 32, true}},
-		{"alpha",       {"ELF", 0x9026, 64, false}},
-		{"hppa",        {"ELF", 15, 32, true}},
-		{"sh4",         {"ELF", 42, 32, false}},
-		{"loongarch64", {"ELF", 258, 64, false}},
-		{"wasm32",      {"WASM", 1, 32, false}},
-	};
-	// clang-format on
-	std::string const cpu = target.substr(0, target.find('-'));
-	std::string const system = lower(target.substr(cpu.size()));
-	bool const windows = system.find("mingw") != std::string::npos ||
-	                     system.find("windows") != std::string::npos ||
-	                     system.find("msys") != std::string::npos;
-	for (auto const &entry : machines)
-		if (cpu == entry.cpu) {
-			*machine = entry.elf;
-			if (windows) {
-				if (entry.elf.number != 62 &&
-				    entry.elf.number != 3)
-					return false;
-				*machine = entry.elf.number == 62
-				                   ? Machine{"PE", 0x8664, 64,
-				                             false}
-				                   : Machine{"PE", 0x14c, 32,
-				                             false};
-			}
-			return true;
-		}
-	return false;
-}
-
 // The machine that an executable's own header names.
 Machine machine_of(char const *path, std::string *error)
 {
@@ -175,28 +118,85 @@ Machine machine_of(char const *path, std::string *error)
 	return {header.format, header.machine, header.bits, header.big_endian};
 }
 
-TEST(Machines, HeadersAreReadAsWritten)
+// ARM's float ABI in e_flags (EF_ARM_ABI_FLOAT_SOFT, _HARD), and the one
+// that Debian's ABI name for an ARM architecture means; 0 for others.
+unsigned const arm_float_bits = 0x600;
+unsigned arm_float_of(std::string const &abi)
 {
-	Machine m{};
-	ASSERT_TRUE(machine_for("mips-linux-gnu", &m));
-	EXPECT_EQ(m, (Machine{"ELF", 8, 32, true}));
-	ASSERT_TRUE(machine_for("x86_64-w64-mingw32", &m));
-	EXPECT_EQ(m, (Machine{"PE", 0x8664, 64, false}));
-	EXPECT_FALSE(machine_for("vax-linux-gnu", &m));
+	return abi == "eabihf" ? 0x400U : abi == "eabi" ? 0x200U : 0U;
 }
 
-// A lane whose toolchain was never applied builds for the host, and
-// would pass every other test.
+// The programs are for the machine that the toolchain's own program is
+// for, linked to the same loader with the same float ABI: no table of
+// machines of the tests' own, which would have to know every one.
+TEST_P(Built, IsForTheToolchainsMachine)
+{
+	char const *const probe = build::toolchain_linked_program;
+	ASSERT_NE(*probe, '\0') << "the toolchain linked no program of its own";
+	Header const own = header_of(probe);
+	ASSERT_EQ(own.error, "") << probe;
+	Header const built = header_of(GetParam().path);
+	ASSERT_EQ(built.error, "");
+	std::string error;
+	EXPECT_EQ(machine_of(GetParam().path, &error),
+	          machine_of(probe, &error))
+	        << "the toolchain's own program: " << probe;
+	EXPECT_EQ(built.loader, own.loader)
+	        << "the loader that " << probe << " names";
+	if (arm_float_of(build::declared_abi) != 0) {
+		EXPECT_EQ(built.flags & arm_float_bits,
+		          own.flags & arm_float_bits)
+		        << std::hex << "e_flags 0x" << built.flags << ", "
+		        << probe << "'s 0x" << own.flags;
+	}
+}
+
+// The machine that the build declares, as dpkg-architecture knows it (a
+// Linux architecture of cmake/ZqArchitectures.cmake), is the one that
+// the programs' headers and the compiler name.  A lane whose toolchain
+// was never applied builds for the host, and would pass every other test.
 TEST_P(Built, IsForTheDeclaredMachine)
 {
-	Machine declared{};
-	ASSERT_TRUE(machine_for(build::declared_target, &declared))
-	        << "no machine known for " << build::declared_target
-	        << ": add it to the table";
+	std::string const declared = build::declared_target;
 	std::string error;
 	Machine const built = machine_of(GetParam().path, &error);
 	ASSERT_EQ(error, "");
-	EXPECT_EQ(built, declared) << "declared: " << build::declared_target;
+	Header const header = header_of(GetParam().path);
+	if (*build::declared_debian == '\0') {
+		// Windows or WASI: a compiler for no Linux architecture, whose
+		// own triple says the processor.
+		std::string const compiler = build::compiler_machine;
+		EXPECT_EQ(std::string(build::compiler_arch_cpu), "")
+		        << "declared " << declared
+		        << ", the compiler builds for " << compiler;
+		EXPECT_EQ(compiler.substr(0, compiler.find('-')),
+		          declared.substr(0, declared.find('-')))
+		        << "declared " << declared
+		        << ", the compiler builds for " << compiler;
+		return;
+	}
+	// The C library apart (CLibrary.IsTheOneTheTargetNames).
+	EXPECT_EQ(std::string(build::compiler_arch_cpu) + " " +
+	                  build::compiler_abi,
+	          std::string(build::declared_arch_cpu) + " " +
+	                  build::declared_abi)
+	        << "declared " << declared << ", the compiler builds for "
+	        << build::compiler_machine << " (Debian's processor and ABI)";
+	EXPECT_EQ(std::string(built.format), "ELF") << declared;
+	EXPECT_EQ(std::to_string(built.bits), build::declared_bits)
+	        << "declared " << declared << " (" << build::declared_debian
+	        << "), by dpkg-architecture; built: " << built;
+	EXPECT_EQ(built.big_endian ? "big" : "little",
+	          std::string(build::declared_endian))
+	        << "declared " << declared << " (" << build::declared_debian
+	        << "), by dpkg-architecture; built: " << built;
+	unsigned const arm_float = arm_float_of(build::declared_abi);
+	if (arm_float != 0) {
+		EXPECT_EQ(header.flags & arm_float_bits, arm_float)
+		        << std::hex << "declared " << declared << " ("
+		        << build::declared_abi << "), e_flags 0x"
+		        << header.flags;
+	}
 }
 
 // The bytes of each section that `objdump -h -s` shows: each section
