@@ -1,151 +1,165 @@
 # shellcheck shell=bash
 # SPDX-License-Identifier: ISC
-# Sourced by CI's scripts, which run as root on a maintainer's machine:
-# however a run ends (done, failed, INT, TERM, HUP), nothing of it stays
-# behind.  `guard` runs the script again as a child that does the work,
-# while this shell, the one that a signal reaches, waits for it: bash runs
-# a trap only once its foreground command is done, but at once in `wait`.
-# Every process of the run carries the run's mark in its environment, so
-# that those that leave the tree (wineserver, the wine services, a lane's
-# builds, a background check) are found too; they are ended, and the
-# run's scratch folders, made here, are removed once none is left.  Each
-# folder names its run, so that a run killed outright (SIGKILL) is found
-# and cleared by the next.
+# Sourced by CI's scripts, which run as root on a maintainer's machine.
+# `guard` runs the script again in a PID namespace and a private mount
+# namespace of its own (unshare --kill-child): however the first process
+# ends, SIGKILL included, the kernel ends every process of the run with
+# it, and no mount of the run (a chroot's /dev, a tmpfs) is ever seen
+# outside.  The first process waits for the run, and on INT, TERM or HUP
+# kills the namespace's first process, which takes the rest with it;
+# then it removes the run's scratch folder, where nothing is mounted
+# as it sees it.  The folder holds a lock that the kernel drops with the
+# run's last process, so that one left by a run killed outright is
+# found and removed by the next.
 #
-# usage: guard TEMPLATE... -- SCRIPT ARG...
-#   TEMPLATE  mktemp's template for a scratch folder of the run; the
-#             child finds them, in order, one a line, in $ZQ_SCRATCH
+# usage: guard [--keep] [--need GIB] TEMPLATE -- SCRIPT ARG...
+#   --keep      keep the scratch folder (said where) when the run ends
+#   --need GIB  refuse to start with less free on the disk of TEMPLATE
+#   TEMPLATE    mktemp's template for the scratch folder, whose parents
+#               are made if missing (and removed again, where empty)
+# In the namespace, the script finds the folder in ZQ_SCRATCH, with
+# TMPDIR at its tmp/ (wine's server, lintian's files), open to every
+# user as /tmp is.
 
-# The start time of process PID, which a later process of the same PID
-# does not share; fails where there is none, or only its zombie.
-guard_started() {
-	local stat
-	{ stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
-	# The name, in parentheses, may hold spaces.
-	stat=${stat##*) }
-	# shellcheck disable=SC2086 # the fields are words
-	set -- $stat
-	[[ $1 != Z ]] || return 1
-	echo "${20}"
+# The KiB free on the disk that holds FOLDER.
+guard_free_kib() {
+	df -Pk -- "$1" 2>/dev/null | awk 'NR == 2 && $4 ~ /^[0-9]+$/ { print $4 }'
 }
 
-# The processes that carry MARK, but for this shell.
-guard_marked() {
-	local file pid
-	grep -lsEz "^ZQ_MARKS=(.*:)?$1(:.*)?$" /proc/[0-9]*/environ 2>/dev/null |
-		while read -r file; do
-			pid=${file#/proc/}
-			pid=${pid%/environ}
-			((pid != $$)) && echo "$pid"
-		done
+# Says so where the disk that holds FOLDER is full, or nearly, as a
+# failed step may have failed for want of space.
+guard_disk_note() {
+	local kib
+	kib=$(guard_free_kib "$1")
+	[[ -n $kib ]] && ((kib < 1024 * 1024)) &&
+		echo "== the disk that holds $1 is full, or nearly: $((kib / 1024)) MiB free" >&2
+	return 0
 }
 
-# Mount points at or under FOLDER, deepest last.
-guard_mounts() {
-	awk -v r="$1" '$2 == r || index($2, r "/") == 1 { print $2 }' /proc/mounts
-}
-
-# Ends every process that carries MARK: TERM, then KILL those still
-# there after a while (a chroot's clean-up takes a few seconds); then
-# unmounts what is left under each FOLDER and removes it.  Removes no
-# folder with a mount under it.
-guard_clear() {
-	local mark=$1 i pid folder m pids=()
-	local -A told=()
-	shift
-	for ((i = 0; i < 300; i++)); do
-		mapfile -t pids < <(guard_marked "$mark")
-		((${#pids[@]})) || break
-		if ((i < 150)); then
-			# Each once, those started since the last look too.
-			for pid in "${pids[@]}"; do
-				[[ -n ${told[$pid]:-} ]] || kill -TERM "$pid" 2>/dev/null
-				told[$pid]=1
-			done
-		elif ((i == 150)); then
-			echo "== ${#pids[@]} processes of the run outlived TERM by 30 s: killed" >&2
-			kill -KILL "${pids[@]}" 2>/dev/null
-		fi
-		sleep 0.2
-	done
-	((${#pids[@]} == 0)) || echo "== processes of the run are left: ${pids[*]}" >&2
-	for folder; do
+# Removes the scratch folders of TEMPLATE whose runs have ended, those
+# whose lock nobody holds; a folder with a mount under it, which no run
+# of these makes where this one can see it, is left, and said.
+guard_leftovers() {
+	local folder fd
+	for folder in "${1%XXXXXX}"??????; do
 		[[ -d $folder ]] || continue
-		# Only a folder that names this run is its own: one made a moment
-		# before a signal, and not named yet, is empty.
-		if ! grep -qsF " $mark" "$folder/.zq-run"; then
-			rmdir "$folder" 2>/dev/null || true
+		if [[ ! -e $folder/.lock ]]; then
+			# Kept, or made a moment ago and not locked yet: only an
+			# empty one is a run's that ended before its lock.
+			rmdir -- "$folder" 2>/dev/null || true
 			continue
 		fi
-		guard_mounts "$folder" | tac | while read -r m; do
-			umount -l "$m" || echo "== cannot unmount $m" >&2
-		done
-		if [[ -n $(guard_mounts "$folder") ]]; then
-			echo "== still mounted under $folder, which is kept:" >&2
-			guard_mounts "$folder" >&2
-		else
-			rm -rf --one-file-system "$folder"
+		{ exec {fd}<"$folder/.lock"; } 2>/dev/null || continue
+		if flock -n "$fd"; then
+			if awk -v f="$folder" '$5 == f || index($5, f "/") == 1 { found = 1 } END { exit !found }' /proc/self/mountinfo; then
+				echo "== $folder, left by a run that ended, has mounts under it: left alone" >&2
+			else
+				echo "== removing what a run that ended left: $folder"
+				rm -rf --one-file-system -- "$folder"
+			fi
 		fi
-	done
-}
-
-# Clears what runs of the same templates left when they were killed
-# outright: those whose folders' owner is gone.
-guard_leftovers() {
-	local template folder pid started mark
-	for template; do
-		for folder in "${template%XXXXXX}"??????; do
-			[[ -f $folder/.zq-run ]] || continue
-			read -r pid started mark <"$folder/.zq-run" || continue
-			[[ $(guard_started "$pid") == "$started" ]] && continue
-			echo "== clearing what an ended run left: $folder"
-			guard_clear "$mark" "$folder"
-		done
+		exec {fd}<&-
 	done
 }
 
 guard() {
-	local templates=() folders=() template folder mark status=0 child
-	while [[ $1 != -- ]]; do
-		templates+=("$1")
+	local keep='' need=0 template folder='' fd='' kib made=() d status=0 child='' init i signal='' user_ns=()
+	while [[ $1 == --* ]]; do
+		case $1 in
+		--keep) keep=1 ;;
+		--need) need=$2; shift ;;
+		esac
 		shift
 	done
-	shift
-	# The child: this shell's parent is the guard that started it.
-	[[ ${ZQ_GUARD:-} == "$PPID" ]] && return 0
+	template=$1
+	shift 2
+	# In the namespace: once, not in what the run starts.
+	if [[ -n ${ZQ_GUARD:-} ]]; then
+		unset ZQ_GUARD
+		mkdir "$ZQ_SCRATCH/tmp"
+		chmod 1777 "$ZQ_SCRATCH/tmp"
+		export TMPDIR=$ZQ_SCRATCH/tmp
+		return 0
+	fi
 
-	mark=zq-$$-$(guard_started $$)
 	guard_end() {
-		status=$1
-		# Once: a second Ctrl-C, or a closed terminal and the failed
-		# writes to it, must not cut the clean-up short.
 		trap '' INT TERM HUP PIPE
 		set +e
-		guard_clear "$mark" "${folders[@]}"
+		status=$1
+		if [[ -n $child ]]; then
+			# unshare takes the namespace's first process with it, and
+			# that the rest: once that one has ended, or is a zombie,
+			# none is left.
+			init=$(cat "/proc/$child/task/$child/children" 2>/dev/null) || init=
+			kill -KILL "$child" 2>/dev/null
+			{ wait "$child"; } 2>/dev/null
+			child=
+			for ((i = 0; i < 200; i++)); do
+				[[ -n $init && $(sed 's/.*) //' "/proc/${init%% *}/stat" 2>/dev/null) == [^Z]* ]] || break
+				sleep 0.05
+			done
+		fi
+		[[ -z $signal ]] || echo "== stopped by $signal: the run's processes ended with it" >&2
+		((status == 0 || status > 128)) || guard_disk_note "${template%/*}"
+		if [[ -n $folder && -d $folder ]]; then
+			if [[ -n $keep ]]; then
+				# Kept, it is the user's: no later run removes it.
+				rm -f "$folder/.lock"
+				echo "== kept: $folder"
+			else
+				rm -rf --one-file-system -- "$folder"
+			fi
+		fi
+		for d in "${made[@]}"; do
+			rmdir -- "$d" 2>/dev/null || break
+		done
 		exit "$status"
 	}
 	# Before anything is made: a signal then still removes it.
-	trap 'guard_end 130' INT
-	trap 'guard_end 143' TERM
-	trap 'guard_end 129' HUP
-	guard_leftovers "${templates[@]}"
-	# Each folder is named in the list before it is made, so that a
-	# signal between the two leaves none behind.
-	for template in "${templates[@]}"; do
-		mkdir -p "$(dirname "$template")"
-		until
-			folder=$(mktemp -u "$template")
-			folders+=("$folder")
-			mkdir -m 700 "$folder" 2>/dev/null
-		do
-			[[ -e $folder ]] || { echo "== cannot make $folder" >&2; guard_end 1; }
-			unset 'folders[-1]'
-		done
-		echo "$$ $(guard_started $$) $mark" >"$folder/.zq-run"
+	trap 'signal=INT guard_end 130' INT
+	trap 'signal=TERM guard_end 143' TERM
+	trap 'signal=HUP guard_end 129' HUP
+	trap 'guard_end 141' PIPE
+
+	# What mkdir makes, deepest first, so that a refused path leaves none.
+	d=${template%/*}
+	while [[ ! -e $d && ! -L $d ]]; do
+		made+=("$d")
+		d=$(dirname -- "$d")
 	done
-	ZQ_GUARD=$$ ZQ_MARKS=${ZQ_MARKS:-}:$mark \
-		ZQ_SCRATCH=$(printf '%s\n' "${folders[@]}") bash "$@" &
+	if ! mkdir -p -- "${template%/*}"; then
+		echo "== cannot use ${template%/*} as the scratch folder of $1" >&2
+		guard_end 1
+	fi
+	guard_leftovers "$template"
+	if ! folder=$(mktemp -d -- "$template"); then
+		folder=
+		echo "== cannot use ${template%/*} as the scratch folder of $1" >&2
+		guard_end 1
+	fi
+	until
+		: >"$folder/.lock" && exec {fd}<"$folder/.lock" && flock -n "$fd" && [[ -e $folder/.lock ]]
+	do
+		# Another run took it for one that ended: a new one.
+		[[ -n ${fd:-} ]] && exec {fd}<&-
+		folder=$(mktemp -d -- "$template") || guard_end 1
+	done
+	kib=$(guard_free_kib "$folder")
+	if [[ -n $kib ]] && ((kib < need * 1024 * 1024)); then
+		echo "== the disk that holds ${template%/*} is too full for $1: $((kib / 1024)) MiB free, where the run takes up to $need GiB" >&2
+		guard_end 1
+	fi
+	# unshare dies with this shell (setpriv), and the namespace with
+	# unshare (--kill-child).  A background command ignores INT: not the
+	# run's.
+	# A user other than root has the namespaces in one of its own.
+	((EUID == 0)) || user_ns=(--user --map-current-user)
+	ZQ_GUARD=1 ZQ_SCRATCH=$folder setpriv --pdeathsig KILL -- env --default-signal=INT,QUIT \
+		unshare "${user_ns[@]}" --mount --propagation private --pid --fork --mount-proc --kill-child -- \
+		bash "$@" &
 	child=$!
 	wait "$child" || status=$?
+	# The namespace has ended with its first process.
+	child=
 	guard_end "$status"
 }
