@@ -12,8 +12,18 @@
 # cannot be read fails configuration: read as "cannot", it would excuse
 # the programs.
 #
+# Each witness is declared once, by zq_witness() below: its name, its
+# probe, the promise it vouches for and the tests that hold the programs
+# to it.  The witness table (cmake/ZqWitnessTable.cmake) judges every
+# witness declared, and the tests read the list from the description.
+#
 # Takes ZQ_STATIC.  Describes (cmake/ZqDescribe.cmake), for the tests to
 # inspect:
+#   witnesses, link_witnesses, compile_witnesses  the names declared, all
+#       and by kind; witness_<name>_promise and witness_<name>_tests
+#       (ctest's names, {program} for each program) of each, and
+#       witness_<name>_denied_tests, those that hold the programs to lack
+#       it where the flags given deny it;
 #   toolchain_<name>_program  a probe program linked with one property
 #       asked for (pie, relro, bind_now, noexecstack, cet), or empty
 #       where that link failed; linked static where the build is;
@@ -84,17 +94,72 @@ function(zq_probe_program name compile link)
 	zq_describe(toolchain_${name}_program text program)
 endfunction()
 
+# Declares the witness NAME, which vouches that the toolchain gives
+# PROMISE and which the tests TEST (ctest's names, "{program}" standing
+# for each program) hold the programs to; DENIED_TEST, those that hold
+# them to lack it where the flags given deny it (ZQ_DENIED_WITNESSES).
+# Either LINKED, a link witness: the probe program built with COMPILE
+# and linked with LINK (toolchain_NAME_program), which the tests read;
+# or PROBE, a compile witness: the function that sets its one argument
+# to whether the toolchain gives it (toolchain_NAME).
+function(zq_witness)
+	cmake_parse_arguments(PARSE_ARGV 0 arg "LINKED" "NAME;PROBE;PROMISE"
+		"COMPILE;LINK;TEST;DENIED_TEST")
+	get_property(declared GLOBAL PROPERTY ZQ_WITNESSES)
+	if(NOT arg_NAME MATCHES "^[a-z_]+$" OR arg_NAME IN_LIST declared
+			OR NOT arg_PROMISE OR NOT arg_TEST OR arg_UNPARSED_ARGUMENTS
+			OR (arg_LINKED AND arg_PROBE) OR NOT (arg_LINKED OR arg_PROBE))
+		message(FATAL_ERROR "zq_witness(${ARGV}): a witness is declared "
+			"once, by a name, LINKED or a PROBE, a PROMISE and a TEST")
+	endif()
+	set(name ${arg_NAME})
+	if(arg_LINKED)
+		zq_probe_program(${name} "${arg_COMPILE}" "${arg_LINK}")
+		set(kind link)
+	else()
+		cmake_language(CALL ${arg_PROBE} said)
+		zq_describe(toolchain_${name} bool said)
+		set(kind compile)
+	endif()
+	set_property(GLOBAL APPEND PROPERTY ZQ_WITNESSES ${name})
+	set_property(GLOBAL APPEND PROPERTY ZQ_${kind}_WITNESSES ${name})
+	set(denied "${arg_DENIED_TEST}")
+	if(NOT denied)
+		set(denied "")
+	endif()
+	zq_describe(witness_${name}_promise text arg_PROMISE)
+	zq_describe(witness_${name}_tests words arg_TEST)
+	zq_describe(witness_${name}_denied_tests words denied)
+endfunction()
+
+# The link witnesses: the tests read their probes as they read the
+# programs (tests/suite/elf_test.cpp), and hold the programs to lack
+# what the flags given deny.
 set(zq_pie_link -pie)
 if(ZQ_STATIC)
 	set(zq_pie_link -static-pie)
 endif()
-zq_probe_program(pie -fPIE "${zq_pie_link}")
-foreach(probe IN ITEMS relro=-Wl,-z,relro bind_now=-Wl,-z,relro,-z,now
-		noexecstack=-Wl,-z,noexecstack)
-	string(REGEX MATCH "^([a-z_]+)=(.*)$" probe "${probe}")
-	zq_probe_program(${CMAKE_MATCH_1} "" "${CMAKE_MATCH_2};${zq_probe_static}")
-endforeach()
-zq_probe_program(cet -fcf-protection=full "-fcf-protection=full;${zq_probe_static}")
+set(zq_hardened_test "Programs/Hardened.HasWhatTheToolchainGives/{program}_")
+set(zq_unhardened_test "Programs/Unhardened.LacksWhatTheFlagsDeny/{program}_")
+zq_witness(NAME pie LINKED COMPILE -fPIE LINK ${zq_pie_link}
+	PROMISE "position-independent, with no text relocation"
+	TEST "${zq_hardened_test}pie" DENIED_TEST "${zq_unhardened_test}pie")
+zq_witness(NAME relro LINKED LINK -Wl,-z,relro ${zq_probe_static}
+	PROMISE "a GNU_RELRO segment"
+	TEST "${zq_hardened_test}relro" DENIED_TEST "${zq_unhardened_test}relro")
+zq_witness(NAME bind_now LINKED LINK -Wl,-z,relro,-z,now ${zq_probe_static}
+	PROMISE "bound at start (full RELRO)"
+	TEST "${zq_hardened_test}bind_now" DENIED_TEST "${zq_unhardened_test}bind_now")
+zq_witness(NAME noexecstack LINKED LINK -Wl,-z,noexecstack ${zq_probe_static}
+	PROMISE "a stack that is not executable"
+	TEST "${zq_hardened_test}noexecstack" DENIED_TEST "${zq_unhardened_test}noexecstack")
+# The linker keeps the control-flow property only where every object in
+# the link has it, the toolchain's start files included: the probe shows
+# whether this toolchain can keep it at all.
+zq_witness(NAME cet LINKED COMPILE -fcf-protection=full
+	LINK -fcf-protection=full ${zq_probe_static}
+	PROMISE "marked for IBT and SHSTK"
+	TEST "${zq_hardened_test}cet" DENIED_TEST "${zq_unhardened_test}cet")
 
 # An object compiled for link-time optimisation holds the compiler's IR,
 # which nm reads through the LTO plugin without the calls that only code
@@ -193,56 +258,79 @@ function(zq_asked_object var name source asked)
 	set(${var} "${object}" PARENT_SCOPE)
 endfunction()
 
-zq_asked_object(zq_object guarded "${zq_guarded_source}" -fstack-protector-strong)
-zq_calls(zq_said "${zq_object}" ${zq_guard_calls})
-zq_describe(toolchain_guard bool zq_said)
+# The compile witnesses, read at configuration: each probe is a function
+# that sets its argument to whether the toolchain gives its property.
+function(zq_guard_probe var)
+	zq_asked_object(object guarded "${zq_guarded_source}" -fstack-protector-strong)
+	zq_calls(said "${object}" ${zq_guard_calls})
+	set(${var} ${said} PARENT_SCOPE)
+endfunction()
+zq_witness(NAME guard PROBE zq_guard_probe
+	PROMISE "a guarded frame that calls a guard failure routine"
+	TEST "Programs/Guarded.FrameWhereTheToolchainCan/sign_marks")
 
 # The toolchain's code without the protection, asked for after the flags
 # given, against the code with it, asked for before them, so that flags
 # given that choose it do not make the two alike, and flags given that
 # refuse it do.  A compiler that takes neither flag cannot; one that
 # takes only the first is not understood.
-set(zq_said OFF)
-zq_probe_object(zq_plain_object large-frame "${zq_probe_sources}/large_frame.cpp"
-	-O2 -fno-stack-clash-protection)
-set(zq_plain_output "${zq_probe_output}")
-zq_listing(zq_plain "${zq_plain_object}" OBJDUMP -d)
-zq_asked_object(zq_object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
-	-fstack-clash-protection -O2)
-zq_listing(zq_probed "${zq_object}" OBJDUMP -d)
-if(zq_object AND NOT zq_plain_object)
-	message(FATAL_ERROR "The probe large_frame.cpp compiled with "
-		"-fstack-clash-protection but not with -fno-stack-clash-protection, "
-		"after the flags given (${CMAKE_CXX_FLAGS}):\n${zq_plain_output}")
-elseif(zq_object AND NOT zq_plain STREQUAL zq_probed)
-	set(zq_said ON)
-endif()
-zq_describe(toolchain_stack_clash bool zq_said)
-
-set(zq_said OFF)
-zq_asked_object(zq_object cet "${zq_probe_sources}/cet.cpp" -fcf-protection=full)
-zq_listing(zq_code "${zq_object}" OBJDUMP -d)
-list(JOIN zq_end_branches "|" zq_names)
-if(zq_code MATCHES "[ \t](${zq_names})")
-	set(zq_said ON)
-	# Only ELF objects have a property note to say so.
-	if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
-		zq_listing(zq_notes "${zq_object}" READELF -n)
-		foreach(feature IN LISTS zq_cet_features)
-			if(NOT zq_notes MATCHES "x86 feature: [^\n]*${feature}")
-				set(zq_said OFF)
-			endif()
-		endforeach()
+function(zq_stack_clash_probe var)
+	set(said OFF)
+	zq_probe_object(plain_object large-frame "${zq_probe_sources}/large_frame.cpp"
+		-O2 -fno-stack-clash-protection)
+	set(plain_output "${zq_probe_output}")
+	zq_listing(plain "${plain_object}" OBJDUMP -d)
+	zq_asked_object(object large-frame-probed "${zq_probe_sources}/large_frame.cpp"
+		-fstack-clash-protection -O2)
+	zq_listing(probed "${object}" OBJDUMP -d)
+	if(object AND NOT plain_object)
+		message(FATAL_ERROR "The probe large_frame.cpp compiled with "
+			"-fstack-clash-protection but not with -fno-stack-clash-protection, "
+			"after the flags given (${CMAKE_CXX_FLAGS}):\n${plain_output}")
+	elseif(object AND NOT plain STREQUAL probed)
+		set(said ON)
 	endif()
-endif()
-zq_describe(toolchain_cet_code bool zq_said)
+	set(${var} ${said} PARENT_SCOPE)
+endfunction()
+zq_witness(NAME stack_clash PROBE zq_stack_clash_probe
+	PROMISE "every page of a frame larger than a page probed"
+	TEST compile_flags)
 
-zq_probe_object(zq_object fortified "${zq_probe_sources}/fortified.cpp"
-	-O2 -DZQ_FORTIFY=2)
-zq_calls(zq_said "${zq_object}" __memcpy_chk)
-zq_describe(toolchain_fortify bool zq_said)
+function(zq_cet_code_probe var)
+	set(said OFF)
+	zq_asked_object(object cet "${zq_probe_sources}/cet.cpp" -fcf-protection=full)
+	zq_listing(code "${object}" OBJDUMP -d)
+	list(JOIN zq_end_branches "|" names)
+	if(code MATCHES "[ \t](${names})")
+		set(said ON)
+		# Only ELF objects have a property note to say so.
+		if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+			zq_listing(notes "${object}" READELF -n)
+			foreach(feature IN LISTS zq_cet_features)
+				if(NOT notes MATCHES "x86 feature: [^\n]*${feature}")
+					set(said OFF)
+				endif()
+			endforeach()
+		endif()
+	endif()
+	set(${var} ${said} PARENT_SCOPE)
+endfunction()
+zq_witness(NAME cet_code PROBE zq_cet_code_probe
+	PROMISE "code that starts each function with an end-branch, marked for IBT and SHSTK"
+	TEST "Programs/Marked.ForControlFlowProtection/{program}" compile_flags)
+
+function(zq_fortify_probe var)
+	zq_probe_object(object fortified "${zq_probe_sources}/fortified.cpp"
+		-O2 -DZQ_FORTIFY=2)
+	zq_calls(said "${object}" __memcpy_chk)
+	set(${var} ${said} PARENT_SCOPE)
+endfunction()
+zq_witness(NAME fortify PROBE zq_fortify_probe
+	PROMISE "copies checked by _FORTIFY_SOURCE at 2 or more"
+	TEST compile_flags)
 # Whether the compiler fortifies by itself: the flags given with every
-# word that names _FORTIFY_SOURCE taken out.
+# word that names _FORTIFY_SOURCE taken out.  Not a witness: what the
+# programs are held to either way is fortify's.
 function(zq_probe_unasked var)
 	string(TOUPPER "CMAKE_CXX_FLAGS_${CMAKE_BUILD_TYPE}" type_flags)
 	foreach(flags IN ITEMS CMAKE_CXX_FLAGS ${type_flags})
@@ -259,20 +347,33 @@ zq_describe(toolchain_fortifies bool zq_said)
 # The build type's flags as their cache entry has them, the user's or
 # else CMake's own, which the project's code cannot change, after the
 # flags given, which alone may optimise.
-set(zq_said OFF)
-string(TOUPPER "${CMAKE_BUILD_TYPE}" zq_type)
-separate_arguments(zq_type_flags UNIX_COMMAND "$CACHE{CMAKE_CXX_FLAGS_${zq_type}}")
-zq_control_object(zq_object optimised "${zq_probe_sources}/optimised.cpp" ${zq_type_flags})
-zq_listing(zq_symbols "${zq_object}" NM)
-if(NOT zq_symbols MATCHES "zq_optimised")
-	message(FATAL_ERROR "The optimisation probe, compiled with the flags "
-		"given (${CMAKE_CXX_FLAGS}) and the ${CMAKE_BUILD_TYPE} flags "
-		"(${zq_type_flags}), gave no symbols to read")
-endif()
-if(NOT zq_symbols MATCHES "zq_doubled")
-	set(zq_said ON)
-endif()
-zq_describe(toolchain_optimises bool zq_said)
+function(zq_optimises_probe var)
+	set(said OFF)
+	string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+	separate_arguments(type_flags UNIX_COMMAND "$CACHE{CMAKE_CXX_FLAGS_${type}}")
+	zq_control_object(object optimised "${zq_probe_sources}/optimised.cpp" ${type_flags})
+	zq_listing(symbols "${object}" NM)
+	if(NOT symbols MATCHES "zq_optimised")
+		message(FATAL_ERROR "The optimisation probe, compiled with the flags "
+			"given (${CMAKE_CXX_FLAGS}) and the ${CMAKE_BUILD_TYPE} flags "
+			"(${type_flags}), gave no symbols to read")
+	endif()
+	if(NOT symbols MATCHES "zq_doubled")
+		set(said ON)
+	endif()
+	set(${var} ${said} PARENT_SCOPE)
+endfunction()
+zq_witness(NAME optimises PROBE zq_optimises_probe
+	PROMISE "a routine called once folded into its caller"
+	TEST compile_flags)
+
+# The witnesses declared, for the table and the tests.
+get_property(zq_witnesses GLOBAL PROPERTY ZQ_WITNESSES)
+get_property(zq_link_witnesses GLOBAL PROPERTY ZQ_link_WITNESSES)
+get_property(zq_compile_witnesses GLOBAL PROPERTY ZQ_compile_WITNESSES)
+zq_describe(witnesses words zq_witnesses)
+zq_describe(link_witnesses words zq_link_witnesses)
+zq_describe(compile_witnesses words zq_compile_witnesses)
 
 # What the C runtime's headers say of it, kept in one probe object as
 # text: a probe that compiled yet says nothing fails here.

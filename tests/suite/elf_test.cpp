@@ -364,16 +364,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, Linked,
                          testing::ValuesIn(programs_where(knows_c_library())),
                          Named());
 
-// A property of a linked program, and the probe program that the
-// toolchain linked with that property asked for (empty where it could
-// not), apart from the build's options.
-struct Witness {
-	char const *name;
-	char const *probe;
-	bool (*has)(Elf const &);
-	char const *what;
-};
-
 // A PIE whose code the loader relocates has it writable meanwhile, which
 // defeats much of what PIE is for.
 bool is_pie(Elf const &elf)
@@ -412,27 +402,74 @@ bool marked_for_ibt_and_shstk(Elf const &elf)
 	return holds_all(elf.x86_features, build::cet_features);
 }
 
-// The linker keeps the control-flow property only where every object in
-// the link has it, the toolchain's start files included: the probe shows
-// whether this toolchain can keep it at all.
-// clang-format off
-Witness const witnesses[] = {
-	{"pie",         build::toolchain_pie_program,         is_pie,                   "position-independent, with no text relocation"},
-	{"relro",       build::toolchain_relro_program,       has_relro,                "a GNU_RELRO segment"},
-	{"bind_now",    build::toolchain_bind_now_program,    binds_now,                "bound at start (full RELRO)"},
-	{"noexecstack", build::toolchain_noexecstack_program, stack_not_executable,     "a stack that is not executable"},
-	{"cet",         build::toolchain_cet_program,         marked_for_ibt_and_shstk, "marked for IBT and SHSTK"},
+// How each link witness's property is read from a linked program: the
+// witnesses themselves, their probes and promises, are declared at
+// configuration (cmake/ZqWitnesses.cmake) and read from the description.
+struct Reading {
+	char const *name;
+	bool (*has)(Elf const &);
 };
-// clang-format on
+
+Reading const readings[] = {
+        {"pie", is_pie},
+        {"relro", has_relro},
+        {"bind_now", binds_now},
+        {"noexecstack", stack_not_executable},
+        {"cet", marked_for_ibt_and_shstk},
+};
+
+// A link witness: the probe program that the toolchain linked with its
+// property asked for (empty where it could not), apart from the build's
+// options, and how that property is read (nullptr where it is not).
+struct Witness {
+	std::string name;
+	std::string probe;
+	bool (*has)(Elf const &);
+	std::string what;
+};
+
+std::vector<Witness> const &link_witnesses()
+{
+	static std::vector<Witness> const declared = [] {
+		std::vector<Witness> all;
+		for (auto name = build::link_witnesses; *name != nullptr;
+		     ++name) {
+			std::string const n = *name;
+			Witness witness{
+			        n,
+			        build::text(("toolchain_" + n + "_program").c_str()),
+			        nullptr,
+			        build::text(("witness_" + n + "_promise").c_str())};
+			for (auto const &reading : readings)
+				if (n == reading.name)
+					witness.has = reading.has;
+			all.push_back(witness);
+		}
+		return all;
+	}();
+	return declared;
+}
+
+// Every link witness declared has its reading here: one without would
+// be judged by nothing.
+TEST(Witnesses, EachLinkWitnessIsReadHere)
+{
+	EXPECT_FALSE(link_witnesses().empty());
+	for (auto const &witness : link_witnesses())
+		EXPECT_NE(witness.has, nullptr)
+		        << witness.name << " (" << witness.what
+		        << "): declared, but elf_test.cpp's readings do not "
+		           "read it";
+}
 
 // Whether the witness's probe was linked as the programs are (musl-gcc,
 // for one, takes -static-pie and links a dynamic program) and has its
 // property: else the toolchain does not give it.
 bool gives(Witness const &witness)
 {
-	if (*witness.probe == '\0')
+	if (witness.probe.empty() || witness.has == nullptr)
 		return false;
-	Elf const probe = inspect(witness.probe);
+	Elf const probe = inspect(witness.probe.c_str());
 	bool const linked_alike =
 	        build::static_link
 	                ? probe.interpreter.empty() && probe.needed.empty()
@@ -447,33 +484,60 @@ std::vector<Witness> given_witnesses()
 	std::vector<Witness> given;
 	if (!build::hardened)
 		return given;
-	for (auto const &witness : witnesses)
-		if (gives(witness) || (*witness.probe != '\0' &&
-		                       !inspect(witness.probe).error.empty()))
+	for (auto const &witness : link_witnesses())
+		if (witness.has != nullptr &&
+		    (gives(witness) ||
+		     (!witness.probe.empty() &&
+		      !inspect(witness.probe.c_str()).error.empty())))
 			given.push_back(witness);
 	return given;
 }
 
-// Where the witness table knows the toolchain, each link witness says
-// yes where its row names it, and "cannot" where not: one that wrongly
-// said "cannot" would excuse the programs, and a row that forgot one
-// would excuse the witness.  The compile witnesses are held to it at
-// configuration.
+// The link witnesses that the flags given deny (ZQ_DENIED_WITNESSES).
+std::vector<Witness> denied_witnesses()
+{
+	std::vector<Witness> denied;
+	for (auto const &witness : link_witnesses())
+		if (witness.has != nullptr &&
+		    is_named(witness.name, build::denied_witnesses))
+			denied.push_back(witness);
+	return denied;
+}
+
+// Where the witness table knows the toolchain, each witness says yes
+// where its rules say so, and "cannot" where not: one that wrongly said
+// "cannot" would excuse the programs, and a rule that forgot one would
+// excuse the witness.  The link witnesses are read here; the compile
+// witnesses, judged at configuration, are judged again from what they
+// said, so that no witness declared goes unjudged.
 TEST(Witnesses, SayWhatTheTableSays)
 {
-	for (auto const &witness : witnesses) {
-		bool const listed =
-		        is_named(witness.name, build::expected_witnesses);
-		EXPECT_EQ(gives(witness), listed)
-		        << witness.name << ": the table says the toolchain "
-		        << (listed ? "gives " : "cannot give ") << witness.what;
+	for (auto name = build::witnesses; *name != nullptr; ++name) {
+		std::string const n = *name;
+		bool said = false;
+		std::string what = build::text(("witness_" + n + "_promise").c_str());
+		if (is_named(n, build::compile_witnesses)) {
+			said = build::flag(("toolchain_" + n).c_str());
+		} else {
+			auto const &link = link_witnesses();
+			auto const witness = std::find_if(
+			        link.begin(), link.end(),
+			        [&n](Witness const &w) { return w.name == n; });
+			ASSERT_NE(witness, link.end()) << n << ": of no kind";
+			EXPECT_NE(witness->has, nullptr) << n << ": not read here";
+			said = gives(*witness);
+		}
+		bool const listed = is_named(n, build::expected_witnesses);
+		EXPECT_EQ(said, listed)
+		        << n << ": the table says the toolchain "
+		        << (listed ? "gives " : "cannot give ") << what;
 	}
 }
 
 void PrintTo(Witness const &witness, std::ostream *os)
 {
 	*os << witness.name << " (" << witness.what << "; probe "
-	    << (*witness.probe == '\0' ? "(none)" : witness.probe) << ")";
+	    << (witness.probe.empty() ? "(none)" : witness.probe) << ")";
 }
 
 using Case = std::tuple<Program, Witness>;
@@ -488,7 +552,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Hardened);
 TEST_P(Hardened, HasWhatTheToolchainGives)
 {
 	auto const &[program, witness] = GetParam();
-	Elf const probe = inspect(witness.probe);
+	Elf const probe = inspect(witness.probe.c_str());
 	ASSERT_EQ(probe.error, "");
 	Elf const elf = inspect(program.path);
 	ASSERT_EQ(elf.error, "");
@@ -498,6 +562,28 @@ TEST_P(Hardened, HasWhatTheToolchainGives)
 INSTANTIATE_TEST_SUITE_P(Programs, Hardened,
                          testing::Combine(testing::ValuesIn(programs),
                                           testing::ValuesIn(given_witnesses())),
+                         Named());
+
+class Unhardened : public testing::TestWithParam<Case>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Unhardened);
+
+// And the other way: what the flags given deny (-Wl,-z,norelro), the
+// build keeps denied, hardened or not.
+TEST_P(Unhardened, LacksWhatTheFlagsDeny)
+{
+	auto const &[program, witness] = GetParam();
+	Elf const elf = inspect(program.path);
+	ASSERT_EQ(elf.error, "");
+	EXPECT_FALSE(witness.has(elf))
+	        << witness.what << ", which the flags given deny ("
+	        << build::flags_given << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Unhardened,
+                         testing::Combine(testing::ValuesIn(programs),
+                                          testing::ValuesIn(denied_witnesses())),
                          Named());
 
 // Whether the toolchain links a PIE only with text relocations, as sh4's
