@@ -303,13 +303,16 @@ TEST(CLibrary, IsTheOneTheTargetNames)
 	EXPECT_EQ(c_library_named("arm-linux-gnueabihf"), "glibc");
 	EXPECT_EQ(c_library_named("x86_64-linux-musl"), "musl");
 	EXPECT_EQ(c_library_named("x86_64-Linux"), "");
-	// A toolchain file that declares one C library and a compiler whose
-	// headers are another's (gcc in place of musl-gcc).
+}
+
+// A toolchain file that declares one C library and a compiler whose
+// headers are another's (gcc in place of musl-gcc).  Registered where the
+// declared target names a C library.
+TEST(CLibrary, IsTheOneTheDeclaredTargetNames)
+{
 	std::string const named = c_library_named(build::declared_target);
-	if (!named.empty()) {
-		EXPECT_EQ(build::toolchain_c_library, named)
-		        << build::declared_target;
-	}
+	ASSERT_NE(named, "") << build::declared_target << " names none";
+	EXPECT_EQ(build::toolchain_c_library, named) << build::declared_target;
 }
 
 bool glibc_versions(Elf const &elf)
@@ -432,14 +435,16 @@ std::vector<Witness> const &link_witnesses()
 {
 	static std::vector<Witness> const declared = [] {
 		std::vector<Witness> all;
-		for (auto name = build::link_witnesses; *name != nullptr;
+		for (auto const *name = build::link_witnesses; *name != nullptr;
 		     ++name) {
 			std::string const n = *name;
 			Witness witness{
 			        n,
-			        build::text(("toolchain_" + n + "_program").c_str()),
+			        build::text(("toolchain_" + n + "_program")
+			                            .c_str()),
 			        nullptr,
-			        build::text(("witness_" + n + "_promise").c_str())};
+			        build::text(
+			                ("witness_" + n + "_promise").c_str())};
 			for (auto const &reading : readings)
 				if (n == reading.name)
 					witness.has = reading.has;
@@ -512,10 +517,11 @@ std::vector<Witness> denied_witnesses()
 // said, so that no witness declared goes unjudged.
 TEST(Witnesses, SayWhatTheTableSays)
 {
-	for (auto name = build::witnesses; *name != nullptr; ++name) {
+	for (auto const *name = build::witnesses; *name != nullptr; ++name) {
 		std::string const n = *name;
 		bool said = false;
-		std::string what = build::text(("witness_" + n + "_promise").c_str());
+		std::string const what =
+		        build::text(("witness_" + n + "_promise").c_str());
 		if (is_named(n, build::compile_witnesses)) {
 			said = build::flag(("toolchain_" + n).c_str());
 		} else {
@@ -524,7 +530,8 @@ TEST(Witnesses, SayWhatTheTableSays)
 			        link.begin(), link.end(),
 			        [&n](Witness const &w) { return w.name == n; });
 			ASSERT_NE(witness, link.end()) << n << ": of no kind";
-			EXPECT_NE(witness->has, nullptr) << n << ": not read here";
+			EXPECT_NE(witness->has, nullptr)
+			        << n << ": not read here";
 			said = gives(*witness);
 		}
 		bool const listed = is_named(n, build::expected_witnesses);
@@ -577,14 +584,15 @@ TEST_P(Unhardened, LacksWhatTheFlagsDeny)
 	Elf const elf = inspect(program.path);
 	ASSERT_EQ(elf.error, "");
 	EXPECT_FALSE(witness.has(elf))
-	        << witness.what << ", which the flags given deny ("
-	        << build::flags_given << ")";
+	        << witness.what << ", which the flags given deny "
+	        << "(ZQ_DENIED_WITNESSES names " << witness.name << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, Unhardened,
-                         testing::Combine(testing::ValuesIn(programs),
-                                          testing::ValuesIn(denied_witnesses())),
-                         Named());
+INSTANTIATE_TEST_SUITE_P(
+        Programs, Unhardened,
+        testing::Combine(testing::ValuesIn(programs),
+                         testing::ValuesIn(denied_witnesses())),
+        Named());
 
 // Whether the toolchain links a PIE only with text relocations, as sh4's
 // start files make it: then the programs are not PIE.

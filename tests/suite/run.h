@@ -113,8 +113,8 @@ Outcome run_program(std::string const &path, Start const &start);
 Names strace_calls(std::string const &log);
 
 struct Trace {
-	std::string skip_reason; // non-empty when tracing was impossible
-	Outcome outcome;         // of the traced program
+	std::string untraced; // why strace could not trace, where it could not
+	Outcome outcome;      // of the traced program
 	Names calls;
 };
 

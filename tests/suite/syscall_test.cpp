@@ -146,8 +146,7 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 	auto const &[program, stream] = GetParam();
 	Output const output = stream.output;
 	Trace const t = trace(program.path, output);
-	if (!t.skip_reason.empty())
-		GTEST_SKIP() << t.skip_reason;
+	ASSERT_EQ(t.untraced, "");
 	ASSERT_EQ(t.calls.error, "");
 
 	EXPECT_EQ(writes(t.calls.names), per_write(program, traced_write));
