@@ -9,6 +9,7 @@
 #include "build.h"
 #include "header.h"
 #include "programs.h"
+#include "run.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -74,16 +75,22 @@ TEST(Lane, DeclaresWhatItsNameSays)
 {
 	std::string const name = build::lane;
 	Lane const lane = lane_named(name);
-	std::string const machine = lane.machine ? lane.machine : name;
-	if (!machine.empty()) {
-		EXPECT_TRUE(machine == build::declared_debian ||
-		            machine == build::declared_cpu ||
-		            machine == build::declared_target)
-		        << "lane " << name << " names " << machine
-		        << ", but the build declares " << build::declared_target
-		        << " (Debian's " << build::declared_debian << ", GNU's "
-		        << build::declared_cpu << ")";
+	std::string machine = lane.machine ? lane.machine : name;
+	// A lane of the host's declares the machine that builds it.
+	if (machine.empty()) {
+		Listing const host = list(build::dpkg_architecture,
+		                          {"-qDEB_BUILD_GNU_TYPE"});
+		ASSERT_EQ(host.error, "");
+		ASSERT_EQ(host.lines.size(), 1U);
+		machine = host.lines[0];
 	}
+	EXPECT_TRUE(machine == build::declared_debian ||
+	            machine == build::declared_cpu ||
+	            machine == build::declared_target)
+	        << "lane " << name << " names " << machine
+	        << ", but the build declares " << build::declared_target
+	        << " (Debian's " << build::declared_debian << ", GNU's "
+	        << build::declared_cpu << ")";
 	std::string const processor =
 	        *lane.processor ? lane.processor : build::declared_cpu;
 	EXPECT_EQ(std::string(build::system_processor), processor);
