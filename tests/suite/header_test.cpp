@@ -106,12 +106,15 @@ TEST_P(HeaderRead, EachFieldAndTheInterpreterAtItsFileOffset)
 {
 	Fixture const &f = GetParam();
 	std::string const path = scratch_path(f.name);
+	std::string const bytes = elf_bytes(f.elf);
 	std::FILE *const file = std::fopen(path.c_str(), "wb");
 	ASSERT_NE(file, nullptr) << path;
-	std::string const bytes = elf_bytes(f.elf);
-	ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file),
-	          bytes.size());
-	ASSERT_EQ(std::fclose(file), 0);
+	// Closed before anything is asserted of the write.
+	std::size_t const written =
+	        std::fwrite(bytes.data(), 1, bytes.size(), file);
+	int const closed = std::fclose(file);
+	ASSERT_EQ(written, bytes.size()) << path;
+	ASSERT_EQ(closed, 0) << path;
 	Header const header = header_of(path.c_str());
 	EXPECT_EQ(std::remove(path.c_str()), 0) << path;
 	EXPECT_EQ(header.error, "");

@@ -123,7 +123,9 @@ Machine machine_of(char const *path, std::string *error)
 unsigned const arm_float_bits = 0x600;
 unsigned arm_float_of(std::string const &abi)
 {
-	return abi == "eabihf" ? 0x400U : abi == "eabi" ? 0x200U : 0U;
+	if (abi == "eabihf")
+		return 0x400U;
+	return abi == "eabi" ? 0x200U : 0U;
 }
 
 // The programs are for the machine that the toolchain's own program is

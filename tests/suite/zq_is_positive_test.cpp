@@ -103,7 +103,9 @@ class Marks : public testing::TestWithParam<RoutineCase>
 
 } // namespace
 
-// A failing case says its calls and the marks that they must write.
+// A failing case says its calls and the marks that they must write.  In
+// the global namespace, RoutineCase's own, where gtest's printer finds it.
+// NOLINTNEXTLINE(misc-use-anonymous-namespace)
 static void PrintTo(RoutineCase const &c, std::ostream *os)
 {
 	*os << c.name << ":";
