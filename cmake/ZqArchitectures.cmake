@@ -108,7 +108,9 @@ set(zq_architecture_columns debian qemu rpm)
 # Sets `var` to the machine that the C++ compiler itself says it builds
 # for, as dpkg-architecture's triple for its -print-multiarch where the
 # table has that (i386-linux-gnu: i686-linux-gnu; clang's
-# x86_64-pc-linux-gnu: x86_64-linux-gnu), else its -dumpmachine.
+# x86_64-pc-linux-gnu: x86_64-linux-gnu), else for its -dumpmachine where
+# the table has the architecture that dpkg-architecture reads in it, else
+# its -dumpmachine.
 function(zq_compiler_machine var)
 	set(command "${CMAKE_CXX_COMPILER}")
 	if(CMAKE_CXX_COMPILER_TARGET)
@@ -128,6 +130,15 @@ function(zq_compiler_machine var)
 	zq_architecture(row triple multiarch "${print_multiarch}")
 	if(row)
 		set(machine "${row}")
+	elseif(NOT dumpmachine STREQUAL "")
+		# A triple with a vendor (clang's x86_64-pc-linux-gnu, where its
+		# -print-multiarch says nothing) is the row's as dpkg-architecture
+		# reads it.
+		zq_dpkg_architecture(arch ARCH "" "${dumpmachine}")
+		zq_architecture(row triple debian "${arch}")
+		if(row)
+			set(machine "${row}")
+		endif()
 	endif()
 	if(NOT machine)
 		message(FATAL_ERROR "${command} -dumpmachine names no machine")
