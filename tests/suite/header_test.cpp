@@ -107,12 +107,13 @@ TEST_P(HeaderRead, EachFieldAndTheInterpreterAtItsFileOffset)
 	Fixture const &f = GetParam();
 	std::string const path = scratch_path(f.name);
 	std::string const bytes = elf_bytes(f.elf);
-	std::FILE *const file = std::fopen(path.c_str(), "wb");
-	ASSERT_NE(file, nullptr) << path;
-	// Closed before anything is asserted of the write.
-	std::size_t const written =
-	        std::fwrite(bytes.data(), 1, bytes.size(), file);
-	int const closed = std::fclose(file);
+	// Nothing is asserted while the file is open.
+	std::size_t written = 0;
+	int closed = EOF;
+	if (std::FILE *const file = std::fopen(path.c_str(), "wb")) {
+		written = std::fwrite(bytes.data(), 1, bytes.size(), file);
+		closed = std::fclose(file);
+	}
 	ASSERT_EQ(written, bytes.size()) << path;
 	ASSERT_EQ(closed, 0) << path;
 	Header const header = header_of(path.c_str());
