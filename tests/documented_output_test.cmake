@@ -61,9 +61,10 @@ function(check_example where lines command expected required)
 	set(faults "${faults}" PARENT_SCOPE)
 endfunction()
 
-# The number that `said` spells, a word or digits ("a single" is one);
-# empty where it spells none.
+# The number that the phrase `said` begins with, a word or digits ("a
+# single" is one); empty where it spells none.
 function(number var said)
+	string(REGEX MATCH "^${number_said}" said "${said}")
 	string(TOLOWER "${said}" said)
 	set(${var} "" PARENT_SCOPE)
 	if(said MATCHES "^[0-9]+$")
@@ -133,8 +134,7 @@ function(check_counts where sentences program pattern others calls count)
 		string(REGEX MATCHALL "${number_said}( separate)?( `?write(\\(2\\))?`?)? calls?( |,|\\.|$)"
 			phrases "${sentence}")
 		foreach(phrase IN LISTS phrases)
-			string(REGEX MATCH "^${number_said}" n "${phrase}")
-			number(n "${n}")
+			number(n "${phrase}")
 			if(n STREQUAL "")
 				continue()
 			endif()
@@ -144,8 +144,7 @@ function(check_counts where sentences program pattern others calls count)
 		endforeach()
 		string(REGEX MATCHALL "${number_said} bytes?( each| of the text)?" phrases "${sentence}")
 		foreach(phrase IN LISTS phrases)
-			string(REGEX MATCH "^${number_said}" n "${phrase}")
-			number(n "${n}")
+			number(n "${phrase}")
 			if(n STREQUAL "")
 				continue()
 			endif()
