@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: ISC
 # Every file or folder of the tree that a document names is there: a
-# path under one of the tree's own folders, or a bare file name of a
-# source's kind, found in the tree or, for what the build makes (its
+# path under one of the tree's own folders, or a bare file name with an
+# ending that the tree's files have, found in the tree or, for what the build makes (its
 # description, the runner), in the build.  A name with a placeholder
 # (NAME, LANE, a wildcard) stands for many and is not looked up.  Each
 # preset that a command names is one of CMakePresets.json's.  Takes
@@ -9,23 +9,34 @@
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 
-set(folders "(\\.ci|bench|cmake|greeting|man|sign_marks|tests|wincompat)")
-set(kinds "(cmake|cpp|h|mjs|sh|toml|json|spec|md|1)")
+set(folders .ci bench cmake greeting man sign_marks tests wincompat)
 # Every file of the tree's own folders and of the build's tests folder,
 # by name, for the bare names; not the build folders that a tree may
 # hold, nor the tests' scratch builds, which change as other tests run.
 set(globs)
-foreach(folder IN ITEMS .ci bench cmake greeting man sign_marks tests wincompat)
+foreach(folder IN LISTS folders)
 	list(APPEND globs "${zq_source_dir}/${folder}/*")
 endforeach()
 file(GLOB_RECURSE present LIST_DIRECTORIES false ${globs})
 list(FILTER present EXCLUDE REGEX "/node_modules/")
-file(GLOB built "${zq_source_dir}/*" "${zq_binary_dir}/tests/*" "${zq_binary_dir}/tests/suite/*")
+file(GLOB top LIST_DIRECTORIES false "${zq_source_dir}/*")
+list(APPEND present ${top})
+file(GLOB built "${zq_binary_dir}/tests/*" "${zq_binary_dir}/tests/suite/*")
+# A bare name is a file's where its ending is one that the tree's own
+# files have.
 set(names)
+set(endings)
 foreach(path IN LISTS present built)
 	get_filename_component(name "${path}" NAME)
 	list(APPEND names "${name}")
+	if(path IN_LIST present AND name MATCHES "\\.([A-Za-z0-9]+)$")
+		list(APPEND endings "${CMAKE_MATCH_1}")
+	endif()
 endforeach()
+list(REMOVE_DUPLICATES endings)
+list(JOIN endings "|" endings)
+string(REPLACE "." "\\." folders "${folders}")
+list(JOIN folders "|" folders)
 
 set(faults)
 set(read 0)
@@ -43,13 +54,13 @@ foreach(document IN LISTS DOCUMENTS)
 			continue()
 		endif()
 		get_filename_component(document_name "${document}" NAME)
-		if(name MATCHES "^${folders}/")
+		if(name MATCHES "^(${folders})/")
 			math(EXPR read "${read} + 1")
 			string(REGEX REPLACE "/$" "" path "${name}")
 			if(NOT EXISTS "${zq_source_dir}/${path}" AND NOT EXISTS "${zq_binary_dir}/${path}")
 				list(APPEND faults "${document_name} names ${name}, which is neither in the tree nor in the build")
 			endif()
-		elseif(name MATCHES "^[A-Za-z0-9_.-]+\\.${kinds}$")
+		elseif(name MATCHES "^[A-Za-z0-9_.-]+\\.(${endings})$")
 			math(EXPR read "${read} + 1")
 			if(NOT name IN_LIST names)
 				list(APPEND faults "${document_name} names ${name}, and no file of the tree or the build has that name")
