@@ -638,6 +638,22 @@ foreach(package IN LISTS packages)
 			message(FATAL_ERROR "${name}: architecture ${arch}, not ${rpm_arch} "
 				"for ${zq_declared_target}")
 		endif()
+		# The name is the table's; rpm's own platform of that name says
+		# its word size, which must be the program's own (its ELF class).
+		# rpm has no platform for hppa, and says nothing there.
+		execute_process(COMMAND "${zq_rpm}" "--target=${arch}-linux" --eval "%{?__isa_bits}"
+			OUTPUT_VARIABLE rpm_bits OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+		file(READ "${zq_sign_marks}" class OFFSET 4 LIMIT 1 HEX)
+		set(elf_bits 32)
+		if(class STREQUAL "02")
+			set(elf_bits 64)
+		endif()
+		if(rpm_bits STREQUAL "" AND NOT arch STREQUAL "hppa")
+			message(FATAL_ERROR "${name}: rpm has no platform ${arch}")
+		elseif(NOT rpm_bits STREQUAL "" AND NOT rpm_bits EQUAL elf_bits)
+			message(FATAL_ERROR "${name}: rpm's platform ${arch} is ${rpm_bits}-bit, "
+				"where the programs are ${elf_bits}-bit (ELF class ${class})")
+		endif()
 	else()
 		string(REGEX REPLACE "\\.zip$" "" top "${name}")
 		set(expected ${installed_files_relative})
