@@ -32,32 +32,34 @@ endif()
 
 # The toolchains that CI builds with, as "target compiler-major library
 # link"; in these and the rules below, * stands for any run of characters.
+# GCC's for each Linux architecture of cmake/ZqArchitectures.cmake, dynamic,
+# with the C library that its triple names, and these besides.
 set(zq_ci_toolchains
-	"x86_64-linux-gnu GNU-* glibc *"
+	"x86_64-linux-gnu GNU-* glibc static"
+	"x86_64-linux-musl GNU-* musl static"
 	"x86_64-linux-gnu Clang-* glibc dynamic"
-	"i686-linux-gnu GNU-* glibc dynamic"
-	"x86_64-linux-musl GNU-* musl *"
-	"aarch64-linux-gnu GNU-* glibc dynamic"
 	"aarch64-linux-gnu Clang-* glibc dynamic"
-	"arm-linux-gnueabi GNU-* glibc dynamic"
-	"arm-linux-gnueabihf GNU-* glibc dynamic"
-	"powerpc64le-linux-gnu GNU-* glibc dynamic"
-	"powerpc64-linux-gnu GNU-* glibc dynamic"
-	"powerpc-linux-gnu GNU-* glibc dynamic"
-	"s390x-linux-gnu GNU-* glibc dynamic"
-	"mips64el-linux-gnuabi64 GNU-* glibc dynamic"
-	"mips-linux-gnu GNU-* glibc dynamic"
-	"sparc64-linux-gnu GNU-* glibc dynamic"
-	"riscv64-linux-gnu GNU-* glibc dynamic"
-	"m68k-linux-gnu GNU-* glibc dynamic"
-	"alpha-linux-gnu GNU-* glibc dynamic"
-	"hppa-linux-gnu GNU-* glibc dynamic"
-	"loongarch64-linux-gnu GNU-* glibc dynamic"
-	"sh4-linux-gnu GNU-* glibc dynamic"
 	"x86_64-w64-mingw32 GNU-* other dynamic"
 	"x86_64-w64-mingw32 Clang-* other dynamic"
 	"x86_64-w64-mingw32ucrt GNU-* other dynamic"
 	"wasm32-wasi Clang-* other dynamic")
+# Only CI's presets ask, and only they need dpkg-architecture's triples.
+if(ZQ_KNOWN_TOOLCHAIN)
+	include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
+	foreach(zq_row IN LISTS zq_architectures)
+		string(REGEX MATCH "^[^ ]+" zq_arch "${zq_row}")
+		zq_architecture(zq_triple triple debian "${zq_arch}")
+		set(zq_libc glibc)
+		if(zq_triple MATCHES "-musl")
+			set(zq_libc musl)
+		endif()
+		# An architecture that this release's dpkg does not know has no
+		# lane here.
+		if(zq_triple)
+			list(APPEND zq_ci_toolchains "${zq_triple} GNU-* ${zq_libc} dynamic")
+		endif()
+	endforeach()
+endif()
 
 # What the witnesses say, as defaults and the exceptions that differ,
 # each with its reason: zq_expect(ON toolchain... YES witness... NO
