@@ -5,20 +5,24 @@
 # its multiarch name (DEB_HOST_MULTIARCH, CMAKE_LIBRARY_ARCHITECTURE),
 # its word size, byte order, ABI and GNU processor.  The row holds only
 # what no tool here knows: the name that qemu-user gives the machine
-# (its qemu-NAME program), and rpm's (rpm knows only its host's).
+# (its qemu-NAME program), rpm's (rpm knows only its host's), and last
+# the hardening witnesses (cmake/ZqWitnesses.cmake) that say "cannot"
+# for every toolchain of CI's for it, as its lane's probes found, each
+# for the reason at the row's end; cmake/ZqWitnessTable.cmake holds the
+# witnesses to that.
 # Sets zq_architecture(), which reads a row, and zq_target_machine(), the
 # machine that the build is for.
 include_guard(GLOBAL)
 
 set(zq_architectures
-	# debian         qemu        rpm
+	# debian         qemu        rpm         what no toolchain gives it
 	"amd64            x86_64      x86_64"
 	"musl-linux-amd64 x86_64      x86_64"
 	"i386             i386        i686"
 	"arm64            aarch64     aarch64"
 	"armel            arm         armv5tel"
 	"armhf            arm         armv7hl"
-	"riscv64          riscv64     riscv64"
+	"riscv64          riscv64     riscv64     stack_clash"  # GCC takes -fstack-clash-protection and leaves the code as it was
 	"ppc64el          ppc64le     ppc64le"
 	"ppc64            ppc64       ppc64"
 	"powerpc          ppc         ppc"
@@ -26,10 +30,10 @@ set(zq_architectures
 	"mips64el         mips64el    mips64el"
 	"mips             mips        mips"
 	"sparc64          sparc64     sparc64"
-	"m68k             m68k        m68k"
-	"alpha            alpha       alpha"
-	"hppa             hppa        hppa"
-	"sh4              sh4         sh4"
+	"m68k             m68k        m68k        stack_clash"  # as for riscv64
+	"alpha            alpha       alpha       guard"  # GCC guards no frame here
+	"hppa             hppa        hppa        guard stack_clash"  # GCC guards no frame here, and probes none where the stack grows upwards
+	"sh4              sh4         sh4         stack_clash pie"  # as for riscv64; its start files make every PIE relocate its code
 	"loong64          loongarch64 loongarch64")
 
 # Sets `var` to dpkg-architecture's DEB_HOST_<name> for the architecture
@@ -58,7 +62,8 @@ endfunction()
 # Sets `var` to the field `field` of the architecture whose `key` is
 # `value`, empty where the table has none.  Keys: debian, triple (GNU
 # type) or multiarch; a triple or multiarch name is the row's only as
-# dpkg-architecture spells it.  Fields: debian, qemu and rpm, the row's;
+# dpkg-architecture spells it.  Fields: debian, qemu, rpm and cannot
+# (the witnesses that say "cannot"), the row's;
 # triple, multiarch, bits, endian, abi, cpu (GNU's) and arch_cpu
 # (Debian's, one for every C library), dpkg-architecture's.
 function(zq_architecture var field key value)
@@ -71,7 +76,7 @@ function(zq_architecture var field key value)
 	set(dpkg_name_of_cpu GNU_CPU)
 	set(dpkg_name_of_arch_cpu ARCH_CPU)
 	if(NOT key MATCHES "^(debian|triple|multiarch)$"
-			OR NOT field MATCHES "^(debian|qemu|rpm|triple|multiarch|bits|endian|abi|cpu|arch_cpu)$")
+			OR NOT field MATCHES "^(debian|qemu|rpm|cannot|triple|multiarch|bits|endian|abi|cpu|arch_cpu)$")
 		message(FATAL_ERROR "zq_architecture: no key ${key} or field ${field}")
 	endif()
 	if(value STREQUAL "")
@@ -95,6 +100,12 @@ function(zq_architecture var field key value)
 				list(FIND zq_architecture_columns ${field} f)
 				list(GET row ${f} found)
 				set(${var} "${found}" PARENT_SCOPE)
+			elseif(field STREQUAL "cannot")
+				list(LENGTH row length)
+				if(length GREATER 3)
+					list(SUBLIST row 3 -1 found)
+					set(${var} "${found}" PARENT_SCOPE)
+				endif()
 			else()
 				zq_dpkg_architecture(found ${dpkg_name_of_${field}} "${arch}" "")
 				set(${var} "${found}" PARENT_SCOPE)

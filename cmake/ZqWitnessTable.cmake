@@ -31,9 +31,8 @@ if(NOT zq_denied)
 endif()
 
 # The toolchains that CI builds with, as "target compiler-major library
-# link"; in these and the rules below, * stands for any run of characters.
-# GCC's for each Linux architecture of cmake/ZqArchitectures.cmake, dynamic,
-# with the C library that its triple names, and these besides.
+# link"; in these and the rules below, * stands for any run of characters:
+# these, and GCC's for each Linux architecture (below).
 set(zq_ci_toolchains
 	"x86_64-linux-gnu GNU-* glibc static"
 	"x86_64-linux-musl GNU-* musl static"
@@ -43,24 +42,6 @@ set(zq_ci_toolchains
 	"x86_64-w64-mingw32 Clang-* other dynamic"
 	"x86_64-w64-mingw32ucrt GNU-* other dynamic"
 	"wasm32-wasi Clang-* other dynamic")
-# Only CI's presets ask, and only they need dpkg-architecture's triples.
-if(ZQ_KNOWN_TOOLCHAIN)
-	include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
-	foreach(zq_row IN LISTS zq_architectures)
-		string(REGEX MATCH "^[^ ]+" zq_arch "${zq_row}")
-		zq_architecture(zq_triple triple debian "${zq_arch}")
-		set(zq_libc glibc)
-		if(zq_triple MATCHES "-musl")
-			set(zq_libc musl)
-		endif()
-		# An architecture that this release's dpkg does not know has no
-		# lane here.
-		if(zq_triple)
-			list(APPEND zq_ci_toolchains "${zq_triple} GNU-* ${zq_libc} dynamic")
-		endif()
-	endforeach()
-endif()
-
 # What the witnesses say, as defaults and the exceptions that differ,
 # each with its reason: zq_expect(ON toolchain... YES witness... NO
 # witness... BECAUSE why), a later rule over an earlier one.  A witness
@@ -91,11 +72,33 @@ zq_expect(ON "x86_64-*" "i686-*" YES cet_code BECAUSE "x86, whose code -fcf-prot
 zq_expect(ON "*-musl *" NO fortify BECAUSE "musl has no fortified calls")
 zq_expect(ON "x86_64-linux-musl GNU-12 musl static" NO pie
 	BECAUSE "Debian 12's musl-gcc links a dynamic program for -static-pie")
-zq_expect(ON "riscv64-*" "m68k-*" "sh4-*" NO stack_clash
-	BECAUSE "GCC takes -fstack-clash-protection here and leaves the code as it was")
-zq_expect(ON "alpha-*" "hppa-*" NO guard BECAUSE "GCC guards no frame for alpha or hppa")
-zq_expect(ON "hppa-*" NO stack_clash BECAUSE "GCC probes no frame where the stack grows upwards")
-zq_expect(ON "sh4-*" NO pie BECAUSE "sh4's start files make every PIE relocate its code")
+# GCC's toolchain for each Linux architecture, dynamic, with the C
+# library that its triple names, is CI's, and says "cannot" where the
+# architecture's row says so.  Only CI's presets ask, and only they need
+# dpkg-architecture's triples; an architecture that this release's dpkg
+# does not know has no lane here.
+include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
+set(zq_row_witnesses)
+foreach(zq_row IN LISTS zq_architectures)
+	string(REGEX MATCH "^[^ ]+" zq_arch "${zq_row}")
+	zq_architecture(zq_cannot cannot debian "${zq_arch}")
+	list(APPEND zq_row_witnesses ${zq_cannot})
+	set(zq_triple "")
+	if(ZQ_KNOWN_TOOLCHAIN)
+		zq_architecture(zq_triple triple debian "${zq_arch}")
+	endif()
+	if(zq_triple)
+		set(zq_libc glibc)
+		if(zq_triple MATCHES "-musl")
+			set(zq_libc musl)
+		endif()
+		list(APPEND zq_ci_toolchains "${zq_triple} GNU-* ${zq_libc} dynamic")
+		if(zq_cannot)
+			zq_expect(ON "${zq_triple} *" NO ${zq_cannot}
+				BECAUSE "cmake/ZqArchitectures.cmake, at ${zq_arch}'s row")
+		endif()
+	endif()
+endforeach()
 zq_expect(ON "aarch64-linux-gnu Clang-14 *" NO stack_clash
 	BECAUSE "clang 14 probes no large frame for aarch64")
 zq_expect(ON "x86_64-w64-mingw32* *" NO stack_clash
@@ -160,7 +163,7 @@ string(REGEX MATCH "^[0-9]+" zq_major "${CMAKE_CXX_COMPILER_VERSION}")
 set(zq_toolchain_key
 	"${zq_declared_target} ${CMAKE_CXX_COMPILER_ID}-${zq_major} ${zq_c_library} ${zq_link}")
 
-set(zq_unknown ${zq_denied})
+set(zq_unknown ${zq_denied} ${zq_row_witnesses})
 foreach(zq_answer IN LISTS zq_expectations)
 	string(REPLACE "|" ";" zq_answer "${zq_answer}")
 	list(GET zq_answer 1 zq_witness)
@@ -169,8 +172,9 @@ endforeach()
 list(REMOVE_ITEM zq_unknown ${zq_witnesses})
 if(zq_unknown)
 	list(REMOVE_DUPLICATES zq_unknown)
-	message(FATAL_ERROR "cmake/ZqWitnessTable.cmake or ZQ_DENIED_WITNESSES "
-		"names no witness declared (cmake/ZqWitnesses.cmake): ${zq_unknown}")
+	message(FATAL_ERROR "cmake/ZqWitnessTable.cmake, cmake/ZqArchitectures.cmake "
+		"or ZQ_DENIED_WITNESSES names no witness declared "
+		"(cmake/ZqWitnesses.cmake): ${zq_unknown}")
 endif()
 
 set(zq_known_toolchain OFF)
@@ -227,12 +231,14 @@ elseif(zq_unjudged)
 		"must say for ${zq_toolchain_key}: add one")
 elseif(zq_said_cannot)
 	message(FATAL_ERROR "The witnesses ${zq_said_cannot} say that this "
-		"toolchain (${zq_toolchain_key}) cannot, where it can: a witness "
-		"is at fault (cmake/ZqWitnesses.cmake)")
+		"toolchain (${zq_toolchain_key}) cannot, where the rules of "
+		"cmake/ZqWitnessTable.cmake and the row of cmake/ZqArchitectures.cmake "
+		"say it can: a witness or a rule is at fault")
 elseif(zq_said_unlisted)
 	message(FATAL_ERROR "The witnesses ${zq_said_unlisted} say that this "
 		"toolchain (${zq_toolchain_key}) can, where the rules of "
-		"cmake/ZqWitnessTable.cmake say not: a rule or a witness is at fault")
+		"cmake/ZqWitnessTable.cmake or the row of cmake/ZqArchitectures.cmake "
+		"say not: a rule or a witness is at fault")
 endif()
 zq_describe(known_toolchain bool zq_known_toolchain)
 zq_describe(expected_witnesses words zq_expected_witnesses)
