@@ -37,6 +37,11 @@ foreach(zq_field IN ITEMS arch_cpu abi)
 endforeach()
 zq_probe_program(linked "" "${zq_probe_static}")
 zq_describe(system_processor text CMAKE_SYSTEM_PROCESSOR)
+set(zq_toolchain_file "")
+if(CMAKE_TOOLCHAIN_FILE)
+	set(zq_toolchain_file "${CMAKE_TOOLCHAIN_FILE}")
+endif()
+zq_describe(toolchain_file text zq_toolchain_file)
 # The CI lane that the build is, by its preset's name: the tests hold
 # the name to their own table of what it means (tests/suite/lane_test.cpp).
 set(ZQ_LANE "" CACHE STRING "The CI lane that this build is: its preset's name")

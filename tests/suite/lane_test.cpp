@@ -17,50 +17,55 @@
 namespace
 {
 
-// What a lane's name means that no tool can say: the machine as the name
-// spells it, where the processor is spelt otherwise, and the compiler.  A
-// lane not in the table is named for a Linux architecture, Debian's name
-// for it or its GNU processor's (dpkg-architecture's), built by GCC.
+// What a lane's name means that no tool can say: the machine, by its
+// Debian or GNU name or a triple ("" the host's), and the compiler.  A
+// lane not in the table is named for a Linux architecture, by Debian's
+// name for it or its GNU processor's (dpkg-architecture's), built by
+// GCC; clang-ARCH is that, built by clang, and user-ARCH that, built
+// with a user's own toolchain file, tests/toolchains/ARCH.cmake.
 struct Lane {
 	char const *name;
-	char const *machine; // its Debian or GNU name, a triple; "" the host's
-	char const *processor; // CMAKE_SYSTEM_PROCESSOR; "" its GNU one
-	char const *compiler;  // CMAKE_CXX_COMPILER_ID
-	unsigned pe_linker;    // a PE's major linker version: GNU ld 2, lld 14
-	char const *runner;    // the WASI runner's file
+	char const *machine;
+	char const *compiler; // CMAKE_CXX_COMPILER_ID
+	char const *runner;   // the WASI runner's file
+	unsigned pe_linker;   // a PE's major linker version: GNU ld 2, lld 14
+	bool users_file = false; // built with tests/toolchains/MACHINE.cmake
 };
 
 // clang-format off
 Lane const lanes[] = {
-	{"lint",           "",                        "",         "GNU",    0,   ""},
-	{"clang",          "",                        "",         "Clang",  0,   ""},
-	{"sanitize",       "",                        "",         "GNU",    0,   ""},
-	{"static",         "",                        "",         "GNU",    0,   ""},
-	{"runner",         "",                        "",         "GNU",    0,   ""},
-	{"no-gtest",       "",                        "",         "GNU",    0,   ""},
-	{"user-armhf",     "armhf",                   "armv7l",   "GNU",    0,   ""},
-	{"user-ppc64",     "ppc64",                   "ppc64",    "GNU",    0,   ""},
-	{"user-ppc64el",   "ppc64el",                 "ppc64le",  "GNU",    0,   ""},
-	{"user-i686",      "i686",                    "i686",     "GNU",    0,   ""},
-	{"clang-aarch64",  "aarch64",                 "",         "Clang",  0,   ""},
-	{"musl-dynamic",   "musl-linux-amd64",        "",         "GNU",    0,   ""},
-	{"musl-static",    "musl-linux-amd64",        "",         "GNU",    0,   ""},
-	{"windows",        "x86_64-w64-mingw32",      "x86_64",   "GNU",    2,   ""},
-	{"windows-msys",   "x86_64-w64-mingw32",      "x86_64",   "GNU",    2,   ""},
-	{"windows-clang",  "x86_64-w64-mingw32",      "x86_64",   "Clang",  14,  ""},
-	{"windows-ucrt",   "x86_64-w64-mingw32ucrt",  "x86_64",   "GNU",    2,   ""},
-	{"wasi",           "wasm32-wasi",             "wasm32",   "Clang",  0,   "wasi-run.mjs"},
-	{"wasi-shim",      "wasm32-wasi",             "wasm32",   "Clang",  0,   "wasi-run-shim.mjs"},
+	{"lint",          "",                       "GNU",   "",                  0},
+	{"clang",         "",                       "Clang", "",                  0},
+	{"sanitize",      "",                       "GNU",   "",                  0},
+	{"static",        "",                       "GNU",   "",                  0},
+	{"runner",        "",                       "GNU",   "",                  0},
+	{"no-gtest",      "",                       "GNU",   "",                  0},
+	{"musl-dynamic",  "musl-linux-amd64",       "GNU",   "",                  0},
+	{"musl-static",   "musl-linux-amd64",       "GNU",   "",                  0},
+	{"windows",       "x86_64-w64-mingw32",     "GNU",   "",                  2},
+	{"windows-msys",  "x86_64-w64-mingw32",     "GNU",   "",                  2},
+	{"windows-clang", "x86_64-w64-mingw32",     "Clang", "",                  14},
+	{"windows-ucrt",  "x86_64-w64-mingw32ucrt", "GNU",   "",                  2},
+	{"wasi",          "wasm32-wasi",            "Clang", "wasi-run.mjs",      0},
+	{"wasi-shim",     "wasm32-wasi",            "Clang", "wasi-run-shim.mjs", 0},
 };
 // clang-format on
 
 // The lane of that name: the table's row, else an architecture's.
-Lane lane_named(std::string const &name)
+Lane lane_named(char const *name)
 {
 	for (auto const &lane : lanes)
-		if (name == lane.name)
+		if (std::string(name) == lane.name)
 			return lane;
-	return {"", nullptr, "", "GNU", 0, ""};
+	for (std::string const kind : {"clang-", "user-"})
+		if (starts_with(name, kind))
+			return {name,
+			        name + kind.size(),
+			        kind == "clang-" ? "Clang" : "GNU",
+			        "",
+			        0,
+			        kind == "user-"};
+	return {name, name, "GNU", "", 0, false};
 }
 
 // The file name at the end of a path.
@@ -74,8 +79,8 @@ std::string file_name(std::string const &path)
 TEST(Lane, DeclaresWhatItsNameSays)
 {
 	std::string const name = build::lane;
-	Lane const lane = lane_named(name);
-	std::string machine = lane.machine ? lane.machine : name;
+	Lane const lane = lane_named(build::lane);
+	std::string machine = lane.machine;
 	// A lane of the host's declares the machine that builds it.
 	if (machine.empty()) {
 		Listing const host = list(build::dpkg_architecture,
@@ -91,9 +96,26 @@ TEST(Lane, DeclaresWhatItsNameSays)
 	        << ", but the build declares " << build::declared_target
 	        << " (Debian's " << build::declared_debian << ", GNU's "
 	        << build::declared_cpu << ")";
-	std::string const processor =
-	        *lane.processor ? lane.processor : build::declared_cpu;
-	EXPECT_EQ(std::string(build::system_processor), processor);
+	std::string const toolchain_file = build::toolchain_file;
+	if (lane.users_file) {
+		// A user's file spells the processor as its writer likes.
+		EXPECT_TRUE(toolchain_file == std::string(build::source_dir) +
+		                                      "/tests/toolchains/" +
+		                                      machine + ".cmake")
+		        << "lane " << name << " is built with "
+		        << toolchain_file
+		        << ", not the user's file tests/toolchains/" << machine
+		        << ".cmake";
+	} else {
+		// The tree's own files name the processor as GNU does, or as
+		// the triple's first word where dpkg knows no such machine.
+		std::string processor = build::declared_cpu;
+		std::string const target = build::declared_target;
+		if (processor.empty())
+			processor = target.substr(0, target.find('-'));
+		EXPECT_EQ(std::string(build::system_processor), processor)
+		        << "lane " << name << ", built with " << toolchain_file;
+	}
 	// Built.ComesFromTheDeclaredCompiler holds the objects' own marks
 	// to this.
 	EXPECT_EQ(std::string(build::compiler_id), lane.compiler);
