@@ -259,8 +259,8 @@ class Loaded : public testing::TestWithParam<Program>
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Loaded);
 
 // One C library, and beside it at most the program's own loader, which
-// some platforms list too (glibc keeps the stack guard there on aarch64
-// and mips); nothing at all where the build was asked to be static.
+// some platforms list too (where glibc keeps the stack guard in it);
+// nothing at all where the build was asked to be static.
 TEST_P(Loaded, OnlyTheCLibrary)
 {
 	Elf const elf = inspect(GetParam().path);
