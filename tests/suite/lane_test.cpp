@@ -18,36 +18,38 @@ namespace
 {
 
 // What a lane's name means that no tool can say: the machine, by its
-// Debian or GNU name or a triple ("" the host's), and the compiler.  A
-// lane not in the table is named for a Linux architecture, by Debian's
-// name for it or its GNU processor's (dpkg-architecture's), built by
-// GCC; clang-ARCH is that, built by clang, and user-ARCH that, built
-// with a user's own toolchain file, tests/toolchains/ARCH.cmake.
+// Debian or GNU name or a triple ("" the host's), the compiler and the
+// link.  A lane not in the table is named for a Linux architecture, by
+// Debian's name for it or its GNU processor's (dpkg-architecture's),
+// built by GCC and linked dynamically; clang-ARCH is that, built by
+// clang, and user-ARCH that, built with a user's own toolchain file,
+// tests/toolchains/ARCH.cmake.
 struct Lane {
 	char const *name;
 	char const *machine;
 	char const *compiler; // CMAKE_CXX_COMPILER_ID
 	char const *runner;   // the WASI runner's file
+	char const *link;     // ELF's: "static", with no loader, or "dynamic"
 	unsigned pe_linker;   // a PE's major linker version: GNU ld 2, lld 14
 	bool users_file = false; // built with tests/toolchains/MACHINE.cmake
 };
 
 // clang-format off
 Lane const lanes[] = {
-	{"lint",          "",                       "GNU",   "",                  0},
-	{"clang",         "",                       "Clang", "",                  0},
-	{"sanitize",      "",                       "GNU",   "",                  0},
-	{"static",        "",                       "GNU",   "",                  0},
-	{"runner",        "",                       "GNU",   "",                  0},
-	{"no-gtest",      "",                       "GNU",   "",                  0},
-	{"musl-dynamic",  "musl-linux-amd64",       "GNU",   "",                  0},
-	{"musl-static",   "musl-linux-amd64",       "GNU",   "",                  0},
-	{"windows",       "x86_64-w64-mingw32",     "GNU",   "",                  2},
-	{"windows-msys",  "x86_64-w64-mingw32",     "GNU",   "",                  2},
-	{"windows-clang", "x86_64-w64-mingw32",     "Clang", "",                  14},
-	{"windows-ucrt",  "x86_64-w64-mingw32ucrt", "GNU",   "",                  2},
-	{"wasi",          "wasm32-wasi",            "Clang", "wasi-run.mjs",      0},
-	{"wasi-shim",     "wasm32-wasi",            "Clang", "wasi-run-shim.mjs", 0},
+	{"lint",          "",                       "GNU",   "",                  "dynamic", 0},
+	{"clang",         "",                       "Clang", "",                  "dynamic", 0},
+	{"sanitize",      "",                       "GNU",   "",                  "dynamic", 0},
+	{"static",        "",                       "GNU",   "",                  "static",  0},
+	{"runner",        "",                       "GNU",   "",                  "dynamic", 0},
+	{"no-gtest",      "",                       "GNU",   "",                  "dynamic", 0},
+	{"musl-dynamic",  "musl-linux-amd64",       "GNU",   "",                  "dynamic", 0},
+	{"musl-static",   "musl-linux-amd64",       "GNU",   "",                  "static",  0},
+	{"windows",       "x86_64-w64-mingw32",     "GNU",   "",                  "",        2},
+	{"windows-msys",  "x86_64-w64-mingw32",     "GNU",   "",                  "",        2},
+	{"windows-clang", "x86_64-w64-mingw32",     "Clang", "",                  "",        14},
+	{"windows-ucrt",  "x86_64-w64-mingw32ucrt", "GNU",   "",                  "",        2},
+	{"wasi",          "wasm32-wasi",            "Clang", "wasi-run.mjs",      "",        0},
+	{"wasi-shim",     "wasm32-wasi",            "Clang", "wasi-run-shim.mjs", "",        0},
 };
 // clang-format on
 
@@ -63,9 +65,10 @@ Lane lane_named(char const *name)
 			        name + kind.size(),
 			        kind == "clang-" ? "Clang" : "GNU",
 			        "",
+			        "dynamic",
 			        0,
 			        kind == "user-"};
-	return {name, name, "GNU", "", 0, false};
+	return {name, name, "GNU", "", "dynamic", 0, false};
 }
 
 // The file name at the end of a path.
@@ -131,11 +134,20 @@ class LaneBuilt : public testing::TestWithParam<Program>
 };
 
 // The loader, the float ABI and the machine are the toolchain's
-// (Built.IsForTheToolchainsMachine); the linker of a PE is the lane's.
+// (Built.IsForTheToolchainsMachine), whose own program is linked as the
+// preset asks: whether an ELF program has a loader at all is the lane's,
+// as is the linker of a PE.
 TEST_P(LaneBuilt, IsLinkedAsItsNameSays)
 {
 	Lane const lane = lane_named(build::lane);
 	Header const header = header_of(GetParam().path);
+	ASSERT_EQ(header.error, "");
+	std::string link;
+	if (header.format == std::string("ELF"))
+		link = header.loader.empty() ? "static" : "dynamic";
+	EXPECT_EQ(link, lane.link)
+	        << "lane " << build::lane << ", " << header.format
+	        << " loader '" << header.loader << "'";
 	if (header.format == std::string("PE") || lane.pe_linker != 0) {
 		EXPECT_EQ(header.linker, lane.pe_linker)
 		        << header.format << " major linker version";
