@@ -9,7 +9,11 @@
 # the hardening witnesses (cmake/ZqWitnesses.cmake) that say "cannot"
 # for every toolchain of CI's for it, as its lane's probes found, each
 # for the reason at the row's end; cmake/ZqWitnessTable.cmake holds the
-# witnesses to that.
+# witnesses to that.  "-" in the qemu column is a machine that nothing
+# here can start: a build for it is built and checked, and configuration
+# leaves out, saying so, the tests that start its programs
+# (tests/CMakeLists.txt), and the built_only test fails where a program
+# of it starts after all.  A row with "-" says why in a comment above it.
 # Sets zq_architecture(), which reads a row, and zq_target_machine(), the
 # machine that the build is for.
 include_guard(GLOBAL)

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: ISC
 # Linux on another architecture with one of Debian's cross compilers, its
 # programs run under qemu-user with the target's libraries from its
-# sysroot, so that the host's binfmt settings are not needed.  Name the
+# sysroot, so that the host's binfmt settings are not needed (where
+# cmake/ZqArchitectures.cmake knows a qemu-user program for it).  Name the
 # target by its triple:
 #
 #   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/debian-cross.cmake
@@ -28,4 +29,8 @@ endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${zq_qemu} -L /usr/${ZQ_CROSS_TARGET})
+# A machine that qemu-user cannot start ("-") is built, not run: the
+# tests that start its programs are left out (tests/CMakeLists.txt).
+if(NOT zq_qemu STREQUAL "-")
+	set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${zq_qemu} -L /usr/${ZQ_CROSS_TARGET})
+endif()
