@@ -13,7 +13,9 @@
 # here can start: a build for it is built and checked, and configuration
 # leaves out, saying so, the tests that start its programs
 # (tests/CMakeLists.txt), and the built_only test fails where a program
-# of it starts after all.  A row with "-" says why in a comment above it.
+# of it starts after all.  "-" in the rpm column is a machine that rpm
+# has no platform for: no RPM is made for it.  A row with "-" says why
+# in a comment above it.
 # Sets zq_architecture(), which reads a row, and zq_target_machine(), the
 # machine that the build is for.
 include_guard(GLOBAL)

@@ -58,7 +58,13 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
 		set(zq_package_key triple)
 	endif()
 	zq_architecture(CPACK_RPM_PACKAGE_ARCHITECTURE rpm ${zq_package_key} "${zq_package_machine}")
-	if(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
+	# A machine that rpm has no platform for makes no RPM
+	# (scripts/ZqPackager.cmake stops one asked for).
+	set(CPACK_ZQ_NO_RPM_PLATFORM "")
+	if(CPACK_RPM_PACKAGE_ARCHITECTURE STREQUAL "-")
+		set(CPACK_ZQ_NO_RPM_PLATFORM "${zq_package_machine}")
+		set(CPACK_RPM_PACKAGE_ARCHITECTURE "")
+	elseif(NOT CPACK_RPM_PACKAGE_ARCHITECTURE)
 		message(FATAL_ERROR "The cross target ${zq_package_machine} has no row in "
 			"cmake/ZqArchitectures.cmake, which names its packages' architecture: "
 			"add one")

@@ -449,6 +449,33 @@ if("RPM" IN_LIST zq_package_generators)
 		message(FATAL_ERROR "no RPM architecture known for ${zq_declared_target}: "
 			"add its row to cmake/ZqArchitectures.cmake")
 	endif()
+elseif(zq_rpm AND zq_dpkg_architecture)
+	# A row that names no rpm platform ("-", and so no RPM) is held to
+	# rpm: it has none of the programs' word size by Debian's name for
+	# the machine or for its processor, or by GNU's (x32's x86_64 and
+	# amd64 are rpm's 64-bit platform).
+	include(${zq_source_dir}/cmake/ZqArchitectures.cmake)
+	zq_architecture(row_rpm rpm triple "${zq_declared_target}")
+	if(row_rpm STREQUAL "-")
+		file(READ "${zq_sign_marks}" class OFFSET 4 LIMIT 1 HEX)
+		set(elf_bits 32)
+		if(class STREQUAL "02")
+			set(elf_bits 64)
+		endif()
+		foreach(field IN ITEMS debian arch_cpu cpu)
+			zq_architecture(platform ${field} triple "${zq_declared_target}")
+			execute_process(COMMAND "${zq_rpm}" "--target=${platform}-linux" --eval "%{?__isa_bits}"
+				OUTPUT_VARIABLE rpm_bits OUTPUT_STRIP_TRAILING_WHITESPACE
+				COMMAND_ERROR_IS_FATAL ANY)
+			if(rpm_bits STREQUAL elf_bits)
+				message(FATAL_ERROR "cmake/ZqArchitectures.cmake names no rpm platform "
+					"for ${zq_declared_target}, but rpm has ${platform}, ${rpm_bits}-bit "
+					"as the programs are: name it in the row's rpm column")
+			endif()
+			message(STATUS "rpm's platform ${platform}: [${rpm_bits}] bits, "
+				"the programs ${elf_bits}")
+		endforeach()
+	endif()
 endif()
 
 # Installed-Size as dpkg-gencontrol counts the package's tree: each

@@ -7,6 +7,11 @@
 if(NOT CPACK_GENERATOR STREQUAL "RPM")
 	return()
 endif()
+# CPack would name the host's architecture instead.
+if(CPACK_ZQ_NO_RPM_PLATFORM)
+	message(FATAL_ERROR "rpm has no platform for ${CPACK_ZQ_NO_RPM_PLATFORM} "
+		"(cmake/ZqArchitectures.cmake): no RPM is made for it")
+endif()
 
 set(changelog "${CPACK_ZQ_RPM_CHANGELOG}")
 if(NOT CPACK_PACKAGE_CONTACT STREQUAL "")
