@@ -3,7 +3,9 @@
 # cmake/ZqArchitectures.cmake, and no other that has a preset: a name in
 # backquotes in a row's platform cell that dpkg-architecture knows as an
 # architecture (-L) is one, so a row added to either shows.  Rows without
-# a preset (none) are platforms not tried.  Takes README and
+# a preset (none) are platforms not tried.  A row's "tested" cell says
+# "built and checked, not started" where, and only where, its machine
+# has "-" for qemu in the table.  Takes README and
 # DPKG_ARCHITECTURE.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
@@ -23,9 +25,10 @@ foreach(line IN LISTS lines)
 		if(line STREQUAL "## Platforms")
 			set(in_platforms ON)
 		endif()
-	elseif(in_platforms AND line MATCHES "^\\|([^|]*)\\|([^|]*)\\|")
+	elseif(in_platforms AND line MATCHES "^\\|([^|]*)\\|([^|]*)\\|([^|]*)\\|")
 		set(platform "${CMAKE_MATCH_1}")
 		string(STRIP "${CMAKE_MATCH_2}" presets)
+		string(STRIP "${CMAKE_MATCH_3}" tested)
 		if(presets STREQUAL "none")
 			continue()
 		endif()
@@ -34,11 +37,15 @@ foreach(line IN LISTS lines)
 			string(REPLACE "`" "" name "${name}")
 			if(name IN_LIST known)
 				list(APPEND documented "${name}")
+				set(tested_${name} "${tested}")
 			endif()
 		endforeach()
 	endif()
 endforeach()
 
+# The words with which a row of a machine that is built only begins its
+# "tested" cell.
+set(built_only "built and checked, not started")
 set(tabled)
 foreach(row IN LISTS zq_architectures)
 	string(REGEX MATCH "^[^ ]+" name "${row}")
@@ -53,6 +60,18 @@ endforeach()
 foreach(name IN LISTS documented)
 	if(NOT name IN_LIST tabled)
 		list(APPEND faults "the README's platforms name ${name}, which cmake/ZqArchitectures.cmake has not")
+		continue()
+	endif()
+	# What the row says is tested is what the build does: a machine with
+	# no qemu-user program ("-") is built and checked, not started.
+	zq_architecture(qemu qemu debian "${name}")
+	string(FIND "${tested_${name}}" "${built_only}" at)
+	if(qemu STREQUAL "-" AND NOT at EQUAL 0)
+		list(APPEND faults "${name} is built only (\"-\" for qemu), but its row "
+			"says it is tested by \"${tested_${name}}\", not \"${built_only}...\"")
+	elseif(NOT qemu STREQUAL "-" AND NOT at EQUAL -1)
+		list(APPEND faults "${name} runs under qemu-${qemu}, but its row says "
+			"\"${tested_${name}}\"")
 	endif()
 endforeach()
 list(LENGTH tabled count)
