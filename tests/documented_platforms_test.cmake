@@ -37,7 +37,9 @@ foreach(line IN LISTS lines)
 			string(REPLACE "`" "" name "${name}")
 			if(name IN_LIST known)
 				list(APPEND documented "${name}")
-				set(tested_${name} "${tested}")
+				# Its first words, up to a colon or semicolon (a list's
+				# separator here).
+				string(REGEX REPLACE "[:;].*" "" tested_${name} "${tested}")
 			endif()
 		endforeach()
 	endif()
@@ -68,7 +70,7 @@ foreach(name IN LISTS documented)
 	string(FIND "${tested_${name}}" "${built_only}" at)
 	if(qemu STREQUAL "-" AND NOT at EQUAL 0)
 		list(APPEND faults "${name} is built only (\"-\" for qemu), but its row "
-			"says it is tested by \"${tested_${name}}\", not \"${built_only}...\"")
+			"says it is tested by \"${tested_${name}}\", not \"${built_only}\"")
 	elseif(NOT qemu STREQUAL "-" AND NOT at EQUAL -1)
 		list(APPEND faults "${name} runs under qemu-${qemu}, but its row says "
 			"\"${tested_${name}}\"")
