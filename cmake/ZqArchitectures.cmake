@@ -40,7 +40,11 @@ set(zq_architectures
 	"alpha            alpha       alpha       guard"  # GCC guards no frame here
 	"hppa             hppa        hppa        guard stack_clash"  # GCC guards no frame here, and probes none where the stack grows upwards
 	"sh4              sh4         sh4         stack_clash pie"  # as for riscv64; its start files make every PIE relocate its code
-	"loong64          loongarch64 loongarch64")
+	"loong64          loongarch64 loongarch64"
+	# Debian's kernel starts no x32 program unless booted with
+	# syscall.x32=y ("Exec format error"), qemu-user has no x32 mode
+	# (qemu-x86_64: "Invalid ELF image"), and rpm has no x32 platform.
+	"x32              -           -")
 
 # Sets `var` to dpkg-architecture's DEB_HOST_<name> for the architecture
 # `arch`, or for the GNU type `gnu` where `arch` is empty; empty
