@@ -101,16 +101,25 @@ endfunction()
 # Either LINKED, a link witness: the probe program built with COMPILE
 # and linked with LINK (toolchain_NAME_program), which the tests read;
 # or PROBE, a compile witness: the function that sets its one argument
-# to whether the toolchain gives it (toolchain_NAME).
+# to whether the toolchain gives it (toolchain_NAME).  Each witness that
+# a flag given can deny has a DENIED_TEST, which reads the programs as
+# its TEST does, expecting the reverse.  fortify has none: its probe sets
+# its level in its source, past every flag, so that it says what the
+# headers give whatever level the flags choose, and no flag denies it;
+# the level that they choose, -U_FORTIFY_SOURCE too, compile_flags holds
+# the programs' commands to, as every choice of theirs.  optimises is
+# denied by a last -O0, of the flags given or of the build type's.
 function(zq_witness)
 	cmake_parse_arguments(PARSE_ARGV 0 arg "LINKED" "NAME;PROBE;PROMISE"
 		"COMPILE;LINK;TEST;DENIED_TEST")
 	get_property(declared GLOBAL PROPERTY ZQ_WITNESSES)
 	if(NOT arg_NAME MATCHES "^[a-z_]+$" OR arg_NAME IN_LIST declared
 			OR NOT arg_PROMISE OR NOT arg_TEST OR arg_UNPARSED_ARGUMENTS
+			OR arg_KEYWORDS_MISSING_VALUES
 			OR (arg_LINKED AND arg_PROBE) OR NOT (arg_LINKED OR arg_PROBE))
 		message(FATAL_ERROR "zq_witness(${ARGV}): a witness is declared "
-			"once, by a name, LINKED or a PROBE, a PROMISE and a TEST")
+			"once, by a name, LINKED or a PROBE, a PROMISE and a TEST, and "
+			"a DENIED_TEST that names its tests")
 	endif()
 	set(name ${arg_NAME})
 	if(arg_LINKED)
@@ -267,7 +276,8 @@ function(zq_guard_probe var)
 endfunction()
 zq_witness(NAME guard PROBE zq_guard_probe
 	PROMISE "a guarded frame that calls a guard failure routine"
-	TEST "Programs/Guarded.FrameWhereTheToolchainCan/sign_marks")
+	TEST "Programs/Guarded.FrameWhereTheToolchainCan/sign_marks"
+	DENIED_TEST "Programs/Unprotected.FrameWhereTheFlagsDeny/sign_marks")
 
 # The toolchain's code without the protection, asked for after the flags
 # given, against the code with it, asked for before them, so that flags
@@ -294,7 +304,7 @@ function(zq_stack_clash_probe var)
 endfunction()
 zq_witness(NAME stack_clash PROBE zq_stack_clash_probe
 	PROMISE "every page of a frame larger than a page probed"
-	TEST compile_flags)
+	TEST compile_flags DENIED_TEST compile_flags)
 
 function(zq_cet_code_probe var)
 	set(said OFF)
@@ -317,7 +327,8 @@ function(zq_cet_code_probe var)
 endfunction()
 zq_witness(NAME cet_code PROBE zq_cet_code_probe
 	PROMISE "code that starts each function with an end-branch, marked for IBT and SHSTK"
-	TEST "Programs/Marked.ForControlFlowProtection/{program}" compile_flags)
+	TEST "Programs/Marked.ForControlFlowProtection/{program}" compile_flags
+	DENIED_TEST "Programs/Unmarked.WhereTheFlagsDeny/{program}" compile_flags)
 
 function(zq_fortify_probe var)
 	zq_probe_object(object fortified "${zq_probe_sources}/fortified.cpp"
@@ -365,7 +376,7 @@ function(zq_optimises_probe var)
 endfunction()
 zq_witness(NAME optimises PROBE zq_optimises_probe
 	PROMISE "a routine called once folded into its caller"
-	TEST compile_flags)
+	TEST compile_flags DENIED_TEST compile_flags)
 
 # The witnesses declared, for the table and the tests.
 get_property(zq_witnesses GLOBAL PROPERTY ZQ_WITNESSES)

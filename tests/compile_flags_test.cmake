@@ -10,9 +10,11 @@
 # (glibc then leaves it out).  A choice that the flags given make is the
 # command's as well, last of its kind, but where PACKAGING.md's table of
 # the flags given that the programs undo names it, undone as the row
-# says; a row whose flag, given, the command keeps is a fault too.  Takes
-# the build's DESCRIPTION: its compile commands, the programs' sources,
-# the flags given, whether it is hardened, and the toolchain's
+# says; a row whose flag, given, the command keeps is a fault too.  And
+# the other way, apart from how the flags given read: where they deny a
+# witness (ZQ_DENIED_WITNESSES), the command lacks its property too.
+# Takes the build's DESCRIPTION: its compile commands, the programs'
+# sources, the flags given, whether it is hardened, and the toolchain's
 # witnesses; and PACKAGING, the file with that table.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/ZqFlagWords.cmake)
@@ -248,6 +250,16 @@ foreach(source IN ITEMS "${zq_sign_marks_source}" "${zq_greeting_source}")
 	endif()
 	if(NOT optimised AND fortify GREATER 0 AND NOT _FORTIFY_SOURCE IN_LIST chosen)
 		list(APPEND faults "${source}: fortified at level ${fortify}, but not optimised, where glibc leaves it out")
+	endif()
+	set(denial "which the flags given deny (ZQ_DENIED_WITNESSES names")
+	if(stack_clash IN_LIST zq_denied_witnesses AND command_clash)
+		list(APPEND faults "${source}: -fstack-clash-protection, last of its kind, ${denial} stack_clash)")
+	endif()
+	if(cet_code IN_LIST zq_denied_witnesses AND command_cet)
+		list(APPEND faults "${source}: -fcf-protection=full, last of its kind, ${denial} cet_code)")
+	endif()
+	if(optimises IN_LIST zq_denied_witnesses AND optimised)
+		list(APPEND faults "${source}: optimised, ${denial} optimises)")
 	endif()
 endforeach()
 if(faults)

@@ -683,6 +683,36 @@ INSTANTIATE_TEST_SUITE_P(Programs, Unguarded,
                                  has_no_guarded_frame)),
                          Named());
 
+// Whether the flags given deny the witness `name` (ZQ_DENIED_WITNESSES).
+bool denied(char const *name)
+{
+	return is_named(name, build::denied_witnesses);
+}
+
+// And the other way, read as Guarded reads it: where the flags given deny
+// the guard (-fno-stack-protector), the build keeps it denied, hardened or
+// not, and a frame that would be guarded calls no guard failure routine.
+class Unprotected : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Unprotected);
+
+TEST_P(Unprotected, FrameWhereTheFlagsDeny)
+{
+	Names const undefined = undefined_symbols(
+	        list(build::nm, {"-P", "-u", GetParam().object}));
+	ASSERT_EQ(undefined.error, "");
+	for (auto const &name : undefined.names)
+		EXPECT_FALSE(is_named(name, build::guard_calls))
+		        << name << ", which the flags given deny "
+		        << "(ZQ_DENIED_WITNESSES names guard)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Unprotected,
+                         testing::ValuesIn(programs_where(denied("guard"),
+                                                          has_guarded_frame)),
+                         Named());
+
 // Where the compiler marks its probe's code for IBT and SHSTK, the
 // programs' own objects are marked, and their functions start with an
 // end-branch.
@@ -787,6 +817,38 @@ TEST_P(Marked, ForControlFlowProtection)
 INSTANTIATE_TEST_SUITE_P(Programs, Marked,
                          testing::ValuesIn(programs_where(
                                  build::hardened &&build::toolchain_cet_code)),
+                         Named());
+
+// And the other way, read as Marked reads it: where the flags given deny
+// the marking (-fcf-protection=none), the objects have no IBT and SHSTK
+// property, and no function of theirs starts with an end-branch.  Each
+// program's main is among the functions read, or nothing was.
+class Unmarked : public testing::TestWithParam<Program>
+{
+};
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Unmarked);
+
+TEST_P(Unmarked, WhereTheFlagsDeny)
+{
+	Elf const elf = inspect(GetParam().object);
+	ASSERT_EQ(elf.error, "");
+	EXPECT_FALSE(marked_for_ibt_and_shstk(elf))
+	        << elf.x86_features << ", which the flags given deny "
+	        << "(ZQ_DENIED_WITNESSES names cet_code)";
+	Entries const code =
+	        entries(list(build::objdump, {"-d", GetParam().object}));
+	ASSERT_EQ(code.error, "");
+	EXPECT_EQ(code.first.count("main"), 1U)
+	        << "objdump's listing read, but not main";
+	for (auto const &[function, instruction] : code.first)
+		EXPECT_FALSE(is_named(instruction, build::end_branches))
+		        << function << " begins with " << instruction
+		        << ", which the flags given deny "
+		        << "(ZQ_DENIED_WITNESSES names cet_code)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Unmarked,
+                         testing::ValuesIn(programs_where(denied("cet_code"))),
                          Named());
 
 } // namespace
