@@ -691,7 +691,8 @@ bool denied(char const *name)
 
 // And the other way, read as Guarded reads it: where the flags given deny
 // the guard (-fno-stack-protector), the build keeps it denied, hardened or
-// not, and a frame that would be guarded calls no guard failure routine.
+// not, and a frame that would be guarded calls no guard failure routine,
+// though it calls others (write), or nothing was read.
 class Unprotected : public testing::TestWithParam<Program>
 {
 };
@@ -702,6 +703,8 @@ TEST_P(Unprotected, FrameWhereTheFlagsDeny)
 	Names const undefined = undefined_symbols(
 	        list(build::nm, {"-P", "-u", GetParam().object}));
 	ASSERT_EQ(undefined.error, "");
+	ASSERT_FALSE(undefined.names.empty())
+	        << "nm's listing read, but no call";
 	for (auto const &name : undefined.names)
 		EXPECT_FALSE(is_named(name, build::guard_calls))
 		        << name << ", which the flags given deny "
