@@ -20,6 +20,8 @@
 # machine that the build is for.
 include_guard(GLOBAL)
 
+include(${CMAKE_CURRENT_LIST_DIR}/ZqTools.cmake)
+
 set(zq_architectures
 	# debian         qemu        rpm         what no toolchain gives it
 	"amd64            x86_64      x86_64"
@@ -50,7 +52,6 @@ set(zq_architectures
 # `arch`, or for the GNU type `gnu` where `arch` is empty; empty
 # where it knows none.
 function(zq_dpkg_architecture var name arch gnu)
-	find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture NO_CMAKE_FIND_ROOT_PATH)
 	if(NOT ZQ_DPKG_ARCHITECTURE)
 		message(FATAL_ERROR "dpkg-architecture not found (Debian: dpkg-dev): "
 			"it names the architectures of cmake/ZqArchitectures.cmake")

@@ -11,15 +11,14 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqTools.cmake)
 
 # A release unpacked inside a clone lies in that clone's work tree: only
 # the tree's top has the project's own commit.
-find_package(Git QUIET)
 set(zq_dist_git)
-if(GIT_EXECUTABLE)
+if(ZQ_GIT)
 	execute_process(
-		COMMAND "${GIT_EXECUTABLE}" -C "${PROJECT_SOURCE_DIR}" rev-parse --show-prefix
+		COMMAND "${ZQ_GIT}" -C "${PROJECT_SOURCE_DIR}" rev-parse --show-prefix
 		RESULT_VARIABLE status OUTPUT_VARIABLE prefix ERROR_QUIET
 		OUTPUT_STRIP_TRAILING_WHITESPACE)
 	if(status EQUAL 0 AND prefix STREQUAL "")
-		set(zq_dist_git "${GIT_EXECUTABLE}")
+		set(zq_dist_git "${ZQ_GIT}")
 	endif()
 endif()
 set(zq_dist_archive "${CMAKE_CURRENT_LIST_DIR}/scripts/ZqDistArchive.cmake")

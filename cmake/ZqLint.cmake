@@ -5,10 +5,12 @@
 # on any finding.
 include_guard(GLOBAL)
 
-find_program(ZQ_CLANG_FORMAT clang-format REQUIRED)
-find_program(ZQ_CLANG_TIDY clang-tidy REQUIRED)
-find_program(ZQ_CPPCHECK cppcheck REQUIRED)
-find_program(ZQ_SHELLCHECK shellcheck REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/ZqTools.cmake)
+foreach(zq_tool IN ITEMS CLANG_FORMAT CLANG_TIDY CPPCHECK SHELLCHECK)
+	if(NOT ZQ_${zq_tool})
+		message(FATAL_ERROR "ZQ_LINT=ON, but ${zq_tool} was not found (ZQ_${zq_tool})")
+	endif()
+endforeach()
 if(NOT CMAKE_EXPORT_COMPILE_COMMANDS)
 	message(FATAL_ERROR "ZQ_LINT=ON needs CMAKE_EXPORT_COMPILE_COMMANDS=ON")
 endif()

@@ -6,7 +6,7 @@
 # toolchain_c_library, zq_bindir, zq_mandir and zq_docdir, and from
 # ZqRpmRecipe.cmake the summary, the description, the licence, the
 # release, RPM's changelog and zq_rpm_files(), and the tools of
-# ZqTools.cmake; sets ZQ_ZIP, and CPack's settings.
+# ZqTools.cmake; sets CPack's settings.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqRpmRecipe.cmake)
@@ -16,10 +16,6 @@ include(${CMAKE_CURRENT_LIST_DIR}/ZqTools.cmake)
 foreach(text IN ITEMS summary description changelog)
 	string(REGEX REPLACE "([\\\$\"])" "\\\\\\1" zq_cpack_${text} "${zq_rpm_${text}}")
 endforeach()
-
-if(ZQ_NATIVE_WINDOWS)
-	find_program(ZQ_ZIP zip)
-endif()
 
 set(CPACK_PACKAGE_NAME zq)
 set(CPACK_PACKAGE_VENDOR "zq maintainers")

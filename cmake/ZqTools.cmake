@@ -1,16 +1,23 @@
 # SPDX-License-Identifier: ISC
-# The host's tools that make and read the packages and the source
-# release, for the packaging, the release and the tests alike.  Takes
-# nothing; sets ZQ_GZIP, ZQ_TAR, ZQ_DPKG_DEB, ZQ_RPMBUILD, ZQ_TOUCH,
-# ZQ_DPKG_SHLIBDEPS, ZQ_DPKG_ARCHITECTURE and ZQ_SHA256SUM (which checks
-# the release's checksum), each false (NOTFOUND) where missing.
+# Every tool of the host's that the build, the packaging, the release,
+# the lint checks or the tests run, found here alone; each is ZQ_<NAME>
+# (ZQ_DPKG_DEB for dpkg-deb), false (NOTFOUND) where missing,
+# and the module that needs one says what goes without it.  The tests
+# read them from the build description (tests/CMakeLists.txt), never
+# from a -D of their own.  Host tools all: a cross build's root path is
+# not searched.  Toolchain files read this too (ZqArchitectures.cmake).
 include_guard(GLOBAL)
 
-find_program(ZQ_GZIP gzip)
-find_program(ZQ_TAR NAMES gtar tar)
-find_program(ZQ_DPKG_DEB dpkg-deb)
-find_program(ZQ_RPMBUILD rpmbuild)
-find_program(ZQ_TOUCH touch)
-find_program(ZQ_DPKG_SHLIBDEPS dpkg-shlibdeps)
-find_program(ZQ_DPKG_ARCHITECTURE dpkg-architecture)
-find_program(ZQ_SHA256SUM sha256sum)
+foreach(zq_tool IN ITEMS git gzip tar:gtar:tar dpkg-deb rpmbuild rpm touch
+		dpkg-shlibdeps dpkg-architecture dpkg-buildflags dpkg-query sha256sum
+		zip zipinfo lintian rpmlint groff mandoc strace
+		clang-format clang-tidy cppcheck shellcheck)
+	string(REPLACE ":" ";" zq_names "${zq_tool}")
+	list(GET zq_names 0 zq_var)
+	if(zq_tool MATCHES ":")
+		list(REMOVE_AT zq_names 0)
+	endif()
+	string(TOUPPER "${zq_var}" zq_var)
+	string(REPLACE "-" "_" zq_var "${zq_var}")
+	find_program(ZQ_${zq_var} NAMES ${zq_names} NO_CMAKE_FIND_ROOT_PATH)
+endforeach()

@@ -10,16 +10,18 @@
 # by SOURCE_DATE_EPOCH where set, and that each change left out is named.
 # The release is made under UMASK, and must itself be 0644; the checksum
 # beside it is 0644 too, and sha256sum's own -c, run in that folder,
-# finds the tarball by its name and its sum right.  Takes GIT, TAR, GZIP,
-# SHA256SUM, SOURCE, SCRATCH, SCRIPT, NAME and UMASK.
+# finds the tarball by its name and its sum right.  Takes SCRATCH and
+# UMASK; the tree, the dist script, the release's name and git, tar, gzip
+# and sha256sum are the build description's.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
 set(clone "${SCRATCH}/clone")
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 function(git)
-	execute_process(COMMAND "${GIT}" -C "${clone}" -c user.name=zq
+	execute_process(COMMAND "${zq_git}" -C "${clone}" -c user.name=zq
 			-c user.email=zq@zq.invalid -c commit.gpgsign=false ${ARGN}
 		OUTPUT_VARIABLE out RESULT_VARIABLE status)
 	if(NOT status EQUAL 0)
@@ -27,7 +29,7 @@ function(git)
 	endif()
 	set(out "${out}" PARENT_SCOPE)
 endfunction()
-execute_process(COMMAND "${GIT}" -c advice.detachedHead=false clone -q "${SOURCE}" "${clone}"
+execute_process(COMMAND "${zq_git}" -c advice.detachedHead=false clone -q "${zq_source_dir}" "${clone}"
 	COMMAND_ERROR_IS_FATAL ANY)
 
 file(WRITE "${clone}/committed" "committed\n")
@@ -51,7 +53,7 @@ set(changed README.md CHANGELOG staged untracked LICENSE .clang-format)
 
 git(ls-tree -r --name-only HEAD)
 zq_lines(files "${out}")
-list(TRANSFORM files PREPEND "${NAME}/")
+list(TRANSFORM files PREPEND "${zq_dist_name}/")
 git(rev-parse "HEAD^{tree}")
 string(STRIP "${out}" tree)
 
@@ -63,13 +65,13 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 	if(NOT epoch STREQUAL "")
 		set(env SOURCE_DATE_EPOCH=${epoch})
 	endif()
-	set(tarball "${SCRATCH}/${NAME}.tar.gz")
+	set(tarball "${SCRATCH}/${zq_dist_name}.tar.gz")
 	file(REMOVE "${tarball}")
 	execute_process(
 		COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 			"${CMAKE_COMMAND}" -E env ${env} "${CMAKE_COMMAND}"
-			-DGIT=${GIT} -DTAR=${TAR} -DGZIP=${GZIP} -DSOURCE=${clone}
-			-DNAME=${NAME} -DOUTPUT=${tarball} -P "${SCRIPT}"
+			-DGIT=${zq_git} -DTAR=${zq_tar} -DGZIP=${zq_gzip} -DSOURCE=${clone}
+			-DNAME=${zq_dist_name} -DOUTPUT=${tarball} -P "${zq_dist_script}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
 	if(NOT status EQUAL 0)
 		message(FATAL_ERROR "dist failed (${env}):\n${said}")
@@ -92,17 +94,17 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 	if(NOT mode STREQUAL "644")
 		message(FATAL_ERROR "dist (${env}): ${checksum} has mode ${mode}, not 0644")
 	endif()
-	execute_process(COMMAND "${SHA256SUM}" --check --strict "${NAME}.tar.gz.sha256"
+	execute_process(COMMAND "${zq_sha256sum}" --check --strict "${zq_dist_name}.tar.gz.sha256"
 		WORKING_DIRECTORY "${SCRATCH}"
 		RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
-	if(NOT status EQUAL 0 OR NOT said STREQUAL "${NAME}.tar.gz: OK\n")
+	if(NOT status EQUAL 0 OR NOT said STREQUAL "${zq_dist_name}.tar.gz: OK\n")
 		file(READ "${checksum}" sums)
-		message(FATAL_ERROR "dist (${env}): sha256sum -c ${NAME}.tar.gz.sha256, "
+		message(FATAL_ERROR "dist (${env}): sha256sum -c ${zq_dist_name}.tar.gz.sha256, "
 			"which holds [${sums}], says (${status}):\n${said}")
 	endif()
 
 	# tar's listing: mode, owner, size, date, time, name.
-	execute_process(COMMAND "${TAR}" -tvz --full-time --utc -f "${tarball}"
+	execute_process(COMMAND "${zq_tar}" -tvz --full-time --utc -f "${tarball}"
 		OUTPUT_VARIABLE listing COMMAND_ERROR_IS_FATAL ANY)
 	zq_lines(lines "${listing}")
 	set(names)
@@ -137,10 +139,10 @@ foreach(case IN ITEMS "=${committed}" "4102444800=2100-01-01 00:00:00")
 	set(unpacked "${SCRATCH}/unpacked")
 	file(REMOVE_RECURSE "${unpacked}")
 	file(MAKE_DIRECTORY "${unpacked}")
-	execute_process(COMMAND "${TAR}" -xzf "${tarball}" -C "${unpacked}" COMMAND_ERROR_IS_FATAL ANY)
+	execute_process(COMMAND "${zq_tar}" -xzf "${tarball}" -C "${unpacked}" COMMAND_ERROR_IS_FATAL ANY)
 	set(ENV{GIT_INDEX_FILE} "${SCRATCH}/index")
 	file(REMOVE "$ENV{GIT_INDEX_FILE}")
-	git(--work-tree=${unpacked}/${NAME} add --all --force)
+	git(--work-tree=${unpacked}/${zq_dist_name} add --all --force)
 	git(write-tree)
 	unset(ENV{GIT_INDEX_FILE})
 	string(STRIP "${out}" packed)

@@ -9,13 +9,25 @@
 # runs the compile commands test and the runner's tests (GoogleTest's,
 # named with a dot) on its programs, with the runner lent, and checks
 # that each hardening test that the witnesses promise ran and passed.
-# Takes NAME, SOURCE, SCRATCH (this test's own), GENERATOR,
-# MAKE_PROGRAM, COMPILER, RUNNER, CTEST, CXXFLAGS, LDFLAGS, SETTINGS
-# (cache settings), DENIED (witnesses, apart by spaces), FORTIFIES (whether the compiler fortifies by itself,
-# as this build's witness says), and DPKG_BUILDFLAGS: where given, the
-# flags are read from it instead, as debhelper's cmake build system
-# passes them.
+# Takes NAME, SCRATCH (this test's own), RUNNER, CXXFLAGS, LDFLAGS,
+# SETTINGS (cache settings), DENIED (witnesses, apart by spaces) and
+# DPKG_BUILDFLAGS: where ON, the flags are read from dpkg-buildflags
+# instead, as debhelper's cmake build system passes them.  The tree, the
+# generator, the compiler, ctest and whether the compiler fortifies by
+# itself are this build's, as its description says.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
+# This build's, before the scratch build's own description is read.
+set(source "${zq_source_dir}")
+set(generator "${zq_generator}")
+set(make_program "${zq_make_program}")
+list(GET zq_compiler 0 compiler)
+set(ctest "${zq_ctest_command}")
+set(fortifies "${zq_toolchain_fortifies}")
+set(dpkg_buildflags "")
+if(DPKG_BUILDFLAGS)
+	set(dpkg_buildflags "${zq_dpkg_buildflags}")
+endif()
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
@@ -34,8 +46,8 @@ endforeach()
 # Debian's flags as dh gives them: CPPFLAGS after CXXFLAGS, since CMake
 # reads no CPPFLAGS.  dpkg-buildflags maps the folder that it runs in,
 # the package's top, to "."; a path with a space would split that flag.
-if(DPKG_BUILDFLAGS)
-	set(top "${SOURCE}")
+if(dpkg_buildflags)
+	set(top "${source}")
 	if(top MATCHES "[ \t]")
 		set(top /)
 	endif()
@@ -43,7 +55,7 @@ if(DPKG_BUILDFLAGS)
 		execute_process(
 			COMMAND "${CMAKE_COMMAND}" -E env ${unset}
 				DEB_BUILD_MAINT_OPTIONS=hardening=+all
-				"${DPKG_BUILDFLAGS}" --get ${kind}
+				"${dpkg_buildflags}" --get ${kind}
 			WORKING_DIRECTORY "${top}"
 			OUTPUT_VARIABLE ${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
 			RESULT_VARIABLE failed ERROR_VARIABLE error)
@@ -73,11 +85,11 @@ function(run what)
 endfunction()
 
 set(make)
-if(MAKE_PROGRAM)
-	set(make "-DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}")
+if(make_program)
+	set(make "-DCMAKE_MAKE_PROGRAM=${make_program}")
 endif()
-run(configuring "${CMAKE_COMMAND}" -S "${SOURCE}" -B "${build}" -G "${GENERATOR}"
-	${make} "-DCMAKE_CXX_COMPILER=${COMPILER}" "-DZQ_SUITE_RUNNER=${RUNNER}"
+run(configuring "${CMAKE_COMMAND}" -S "${source}" -B "${build}" -G "${generator}"
+	${make} "-DCMAKE_CXX_COMPILER=${compiler}" "-DZQ_SUITE_RUNNER=${RUNNER}"
 	-DZQ_KNOWN_TOOLCHAIN=ON "-DZQ_DENIED_WITNESSES=${DENIED}" ${SETTINGS})
 
 # What each witness said, from the build's own description.
@@ -106,14 +118,14 @@ if(cannot)
 endif()
 # Whether the compiler fortifies by itself is its own, whatever level the
 # flags given name.
-if(NOT zq_toolchain_fortifies STREQUAL FORTIFIES)
+if(NOT zq_toolchain_fortifies STREQUAL fortifies)
 	message(FATAL_ERROR "${NAME}: under its flags the compiler is said to "
 		"fortify by itself: ${zq_toolchain_fortifies}, where without them: "
-		"${FORTIFIES}")
+		"${fortifies}")
 endif()
 
 run(building "${CMAKE_COMMAND}" --build "${build}" --parallel 2)
-run(testing "${CTEST}" --test-dir "${build}" --parallel 2 --output-on-failure
+run(testing "${ctest}" --test-dir "${build}" --parallel 2 --output-on-failure
 	--no-tests=error -R "^(compile_flags|test_list)$|[.]")
 
 # A test that its witness no longer promised would be missing, not failed:

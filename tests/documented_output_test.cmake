@@ -6,8 +6,10 @@
 # of bytes that a sentence about one program gives is that program's,
 # and each program's clause in the spec file's summary and description
 # names its text.  The pages are read as groff renders them.  Takes
-# README, PAGES (man/PROGRAM.1 each), RECIPE (zq.spec) and GROFF.
+# README, PAGES (man/PROGRAM.1 each) and RECIPE (zq.spec), and groff
+# from the build description.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
 
@@ -270,7 +272,7 @@ foreach(page IN LISTS PAGES)
 	check_counts(zq.spec "${described}" ${program} "(^|[^a-z_])NAME([^a-z_]|$)" "${others}" ${calls} ${count})
 
 	# The page, as a reader sees it, one paragraph a line.
-	execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=1000n "${page}"
+	execute_process(COMMAND "${zq_groff}" -man -Tascii -P-cbou -rLL=1000n "${page}"
 		OUTPUT_VARIABLE shown RESULT_VARIABLE status)
 	if(NOT status EQUAL 0 OR shown STREQUAL "")
 		message(FATAL_ERROR "${page}: groff rendered nothing (${status})")

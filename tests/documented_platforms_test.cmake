@@ -5,13 +5,13 @@
 # architecture (-L) is one, so a row added to either shows.  Rows without
 # a preset (none) are platforms not tried.  A row's "tested" cell says
 # "built and checked, not started" where, and only where, its machine
-# has "-" for qemu in the table.  Takes README and
-# DPKG_ARCHITECTURE.
+# has "-" for qemu in the table.  Takes README, and
+# dpkg-architecture from the build description.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 include(${zq_source_dir}/cmake/ZqArchitectures.cmake)
 
-execute_process(COMMAND "${DPKG_ARCHITECTURE}" -L OUTPUT_VARIABLE known
+execute_process(COMMAND "${zq_dpkg_architecture}" -L OUTPUT_VARIABLE known
 	COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX REPLACE "\n$" "" known "${known}")
 string(REPLACE "\n" ";" known "${known}")

@@ -2,9 +2,10 @@
 # Renders each man page with every groff warning on (and mandoc's lint,
 # where mandoc is installed), checks that it names this release and has the
 # sections a user looks for, and that at 60 and 80 columns no word is
-# hyphenated and no byte run is broken or stretched.  Takes GROFF, MANDOC
-# (may be empty), PAGES and VERSION.
+# hyphenated and no byte run is broken or stretched.  Takes PAGES, and
+# groff, mandoc (may be empty) and the version from the build description.
 cmake_minimum_required(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 
 function(check_shown where shown runs)
 	# mandoc overstrikes bold and underlined text.
@@ -25,13 +26,13 @@ function(check_shown where shown runs)
 endfunction()
 
 foreach(page IN LISTS PAGES)
-	execute_process(COMMAND "${GROFF}" -man -ww -z "${page}"
+	execute_process(COMMAND "${zq_groff}" -man -ww -z "${page}"
 		RESULT_VARIABLE status ERROR_VARIABLE warnings)
 	if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
 		message(FATAL_ERROR "${page}: status ${status}\n${warnings}")
 	endif()
-	if(MANDOC)
-		execute_process(COMMAND "${MANDOC}" -Tlint "${page}"
+	if(zq_mandoc)
+		execute_process(COMMAND "${zq_mandoc}" -Tlint "${page}"
 			OUTPUT_VARIABLE lint ERROR_VARIABLE lint)
 		if(NOT lint STREQUAL "")
 			message(FATAL_ERROR "${page}: mandoc -Tlint:\n${lint}")
@@ -39,8 +40,8 @@ foreach(page IN LISTS PAGES)
 	endif()
 
 	file(READ "${page}" text)
-	if(NOT text MATCHES "\n\\.TH [^\n]* \"zq ${VERSION}\"")
-		message(FATAL_ERROR "${page}: .TH does not name zq ${VERSION}")
+	if(NOT text MATCHES "\n\\.TH [^\n]* \"zq ${zq_version}\"")
+		message(FATAL_ERROR "${page}: .TH does not name zq ${zq_version}")
 	endif()
 	foreach(section IN ITEMS NAME SYNOPSIS DESCRIPTION "EXIT STATUS" EXAMPLES)
 		if(NOT text MATCHES "\n\\.SH \"?${section}\"?\n")
@@ -58,12 +59,12 @@ foreach(page IN LISTS PAGES)
 
 	foreach(width IN ITEMS 60 80)
 		execute_process(
-			COMMAND "${GROFF}" -man -Tascii -rLL=${width}n -P-cbou "${page}"
+			COMMAND "${zq_groff}" -man -Tascii -rLL=${width}n -P-cbou "${page}"
 			OUTPUT_VARIABLE shown)
 		check_shown("${page} by groff at ${width} columns" "${shown}" "${runs}")
-		if(MANDOC)
+		if(zq_mandoc)
 			execute_process(
-				COMMAND "${MANDOC}" -Tascii -Owidth=${width} "${page}"
+				COMMAND "${zq_mandoc}" -Tascii -Owidth=${width} "${page}"
 				OUTPUT_VARIABLE shown)
 			check_shown("${page} by mandoc at ${width} columns" "${shown}" "${runs}")
 		endif()

@@ -224,11 +224,13 @@ function(check_libc_depends package)
 	# the package that holds it (Debian's shlibs name that, not the
 	# library's newest symbol version).
 	get_filename_component(libc "${libc}" REALPATH)
-	find_program(DPKG_QUERY dpkg-query REQUIRED)
+	if(NOT zq_dpkg_query)
+		message(FATAL_ERROR "dpkg-query not found: it names the package that holds ${libc}")
+	endif()
 	# Debian 12's packages list their files before the merge of /usr.
 	string(REGEX REPLACE "^/usr(/lib)" "\\1" unmerged "${libc}")
 	foreach(path IN ITEMS "${libc}" "${unmerged}")
-		execute_process(COMMAND "${DPKG_QUERY}" -S "${path}"
+		execute_process(COMMAND "${zq_dpkg_query}" -S "${path}"
 			OUTPUT_VARIABLE owner OUTPUT_STRIP_TRAILING_WHITESPACE
 			RESULT_VARIABLE status ERROR_QUIET)
 		if(status EQUAL 0)
@@ -239,7 +241,7 @@ function(check_libc_depends package)
 		message(FATAL_ERROR "no package holds ${libc}")
 	endif()
 	string(REGEX REPLACE ":.*" "" owner "${owner}")
-	execute_process(COMMAND "${DPKG_QUERY}" -W -f=\${Version} "${owner}"
+	execute_process(COMMAND "${zq_dpkg_query}" -W -f=\${Version} "${owner}"
 		OUTPUT_VARIABLE has COMMAND_ERROR_IS_FATAL ANY)
 	if(NOT has MATCHES "^([0-9]+:)?([0-9]+\\.[0-9]+)")
 		message(FATAL_ERROR "${owner}, which holds ${libc}, has no version: [${has}]")

@@ -11,20 +11,28 @@
 # names its sources by their full paths.  Built again under openSUSE's
 # docdir, it must hold the same files but for that.  The RPM and the
 # source RPM are left in SCRATCH for rpmlint.  The release is made under
-# UMASK, and the source RPM's files must be 0644.  Takes DIST and
-# DIST_SCRIPT, NAME (the release's), SCRATCH, RPMBUILD, RPM,
+# UMASK, and the source RPM's files must be 0644.  Takes SCRATCH,
 # CPACK_PACKAGES and UMASK.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/rpm_folder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/lines.cmake)
+# This build's release and tools, before the recipe's build's own
+# description is read, below.
+include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
+set(dist_command ${zq_dist_command})
+set(dist_script "${zq_dist_script}")
+set(name "${zq_dist_name}")
+set(rpmbuild "${zq_rpmbuild}")
+set(rpm "${zq_rpm}")
+set(readelf "${zq_readelf}")
 
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 zq_rpm_folder(dir "${SCRATCH}/build")
 file(MAKE_DIRECTORY "${dir}")
-set(release "${dir}/${NAME}.tar.gz")
+set(release "${dir}/${name}.tar.gz")
 execute_process(COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
-		${DIST} -DOUTPUT=${release} -P ${DIST_SCRIPT}
+		${dist_command} -DOUTPUT=${release} -P ${dist_script}
 	OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 
 # Debug sources in a package of their own, as Fedora has them.  Where rpm
@@ -34,7 +42,7 @@ execute_process(COMMAND sh -c "umask ${UMASK} && exec \"$@\"" sh
 # brp-compress, a bash script, with sh, which leaves the pages as they are.
 set(defines --define "_tmppath ${dir}"
 	--define "_debugsource_packages 1")
-execute_process(COMMAND "${RPM}" --eval "%{?__arch_install_post}"
+execute_process(COMMAND "${rpm}" --eval "%{?__arch_install_post}"
 	OUTPUT_VARIABLE arch_post OUTPUT_STRIP_TRAILING_WHITESPACE
 	COMMAND_ERROR_IS_FATAL ANY)
 if(arch_post STREQUAL "")
@@ -54,7 +62,7 @@ function(rpmbuild top)
 	execute_process(
 		COMMAND sh -c "umask ${rpmbuild_umask} && exec \"$@\"" sh
 			"${CMAKE_COMMAND}" -E env ${env}
-			"${RPMBUILD}" -ta --nodeps ${defines} --define "_topdir ${top}" ${ARGN}
+			"${rpmbuild}" -ta --nodeps ${defines} --define "_topdir ${top}" ${ARGN}
 			"${release}"
 		OUTPUT_FILE "${top}.log" ERROR_FILE "${top}.log"
 		RESULT_VARIABLE status)
@@ -91,7 +99,7 @@ endif()
 list(GET built 0 built)
 # All of readelf's output is read: a reader that stops at the first line
 # would end readelf with SIGPIPE.
-execute_process(COMMAND "${READELF}" --debug-dump=info --wide "${built}"
+execute_process(COMMAND "${readelf}" --debug-dump=info --wide "${built}"
 	OUTPUT_VARIABLE info COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCH "DW_AT_comp_dir[^\n]*" comp_dir "${info}")
 string(FIND "${comp_dir}" "${dir}/top/BUILD/" at)
@@ -149,7 +157,7 @@ endif()
 file(REMOVE_RECURSE "${dir}/top/BUILD")
 
 file(GLOB srpms "${dir}/top/SRPMS/*.rpm")
-file(GLOB_RECURSE rpms "${dir}/top/RPMS/${NAME}-*.rpm")
+file(GLOB_RECURSE rpms "${dir}/top/RPMS/${name}-*.rpm")
 file(GLOB_RECURSE debug "${dir}/top/RPMS/*-debuginfo-*.rpm")
 file(GLOB_RECURSE sources "${dir}/top/RPMS/*-debugsource-*.rpm")
 file(GLOB cpack_rpms "${CPACK_PACKAGES}/*.rpm")
@@ -165,7 +173,7 @@ foreach(set IN LISTS sets)
 endforeach()
 file(COPY ${rpms} ${srpms} DESTINATION "${SCRATCH}")
 get_filename_component(srpm "${srpms}" NAME)
-execute_process(COMMAND "${RPM}" -qp --queryformat "[%{FILEMODES:octal} %{FILENAMES}\\n]" ${srpms}
+execute_process(COMMAND "${rpm}" -qp --queryformat "[%{FILEMODES:octal} %{FILENAMES}\\n]" ${srpms}
 	OUTPUT_VARIABLE modes COMMAND_ERROR_IS_FATAL ANY)
 zq_lines(strange "${modes}")
 list(FILTER strange EXCLUDE REGEX "^100644 ")
@@ -178,12 +186,12 @@ endif()
 # What each RPM holds and says, in rpm's words; rpm's build-id links are
 # marked as its artifacts.
 foreach(package IN ITEMS rpms cpack_rpms)
-	execute_process(COMMAND "${RPM}" -qp --queryformat
+	execute_process(COMMAND "${rpm}" -qp --queryformat
 			"[%{FILEFLAGS:fflags} %{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES}\\n]"
 			${${package}}
 		COMMAND grep -v "^[^ ]*a[^ ]* "
 		OUTPUT_VARIABLE files COMMAND_ERROR_IS_FATAL ANY)
-	execute_process(COMMAND "${RPM}" -qp --queryformat
+	execute_process(COMMAND "${rpm}" -qp --queryformat
 			"%{NAME}-%{VERSION}-%{RELEASE} %{LICENSE} %{SOURCERPM}\\n%{SUMMARY}\\n%{DESCRIPTION}\\n[%{CHANGELOGTIME} %{CHANGELOGTEXT}\\n]"
 			${${package}}
 		OUTPUT_VARIABLE tags COMMAND_ERROR_IS_FATAL ANY)
@@ -201,13 +209,13 @@ endif()
 # under that docdir, must own none of openSUSE's folders.
 set(suse_docs /usr/share/doc/packages)
 rpmbuild("${dir}/suse" --define "_defaultdocdir ${suse_docs}")
-file(GLOB_RECURSE suse "${dir}/suse/RPMS/${NAME}-*.rpm")
+file(GLOB_RECURSE suse "${dir}/suse/RPMS/${name}-*.rpm")
 foreach(package IN ITEMS rpms suse)
-	execute_process(COMMAND "${RPM}" -qpl ${${package}}
+	execute_process(COMMAND "${rpm}" -qpl ${${package}}
 		COMMAND grep -v "^/usr/lib/.build-id"
 		OUTPUT_VARIABLE ${package}_files COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
-execute_process(COMMAND "${RPM}" --eval "%{_defaultdocdir}"
+execute_process(COMMAND "${rpm}" --eval "%{_defaultdocdir}"
 	OUTPUT_VARIABLE docs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "${suse_docs}/" "${docs}/" moved "${suse_files}")
 if(NOT moved STREQUAL rpms_files OR NOT suse_files MATCHES "${suse_docs}/")
