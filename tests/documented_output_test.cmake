@@ -4,10 +4,10 @@
 # bytes in hex, and what each example in them prints, every line of it,
 # `od -An -tx1` and `od -An -c` included.  Every count of write calls or
 # of bytes that a sentence about one program gives is that program's,
-# and each program's clause in the spec file's summary and description
-# names its text.  The pages are read as groff renders them.  Takes
-# README, PAGES (man/PROGRAM.1 each) and RECIPE (zq.spec), and groff
-# from the build description.
+# and each program's clause in the spec file's summary and description,
+# and its page's DESCRIPTION, names its text.  The pages are read as
+# groff renders them.  Takes README, PAGES (man/PROGRAM.1 each) and
+# RECIPE (zq.spec), and groff from the build description.
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/description.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/expected.cmake)
@@ -61,6 +61,22 @@ function(check_example where lines command expected required)
 		fault("${where}: '$ ${command}' shows [${shown}], not [${expected}]")
 	endif()
 	set(faults "${faults}" PARENT_SCOPE)
+endfunction()
+
+# Sets `var` to whether `said` names `text`, whole or as its characters
+# ("P and N", "P, N").
+function(names_text var said text)
+	string(REGEX REPLACE "(.)" "\\1;" chars "${text}")
+	list(REMOVE_ITEM chars "")
+	list(JOIN chars " and " pair)
+	list(JOIN chars ", " listed)
+	set(${var} OFF PARENT_SCOPE)
+	foreach(form IN ITEMS "${text}" "${pair}" "${listed}")
+		string(FIND "${said}" "${form}" at)
+		if(NOT at EQUAL -1)
+			set(${var} ON PARENT_SCOPE)
+		endif()
+	endforeach()
 endfunction()
 
 # The number that the phrase `said` begins with, a word or digits ("a
@@ -249,19 +265,12 @@ foreach(page IN LISTS PAGES)
 
 	# The spec file: the clause that names the program names its text,
 	# whole or as its characters ("P and N"), and its counts.
-	set(named_text OFF)
-	string(REGEX REPLACE "(.)" "\\1;" chars "${text}")
-	list(REMOVE_ITEM chars "")
-	list(JOIN chars " and " pair)
-	list(JOIN chars ", " listed)
 	set(clauses 0)
 	foreach(clause IN LISTS described)
 		if(clause MATCHES "(^|[^a-z_])${program}([^a-z_]|$)")
 			math(EXPR clauses "${clauses} + 1")
-			string(FIND "${clause}" "${text}" a)
-			string(FIND "${clause}" "${pair}" b)
-			string(FIND "${clause}" "${listed}" c)
-			if(a EQUAL -1 AND b EQUAL -1 AND c EQUAL -1)
+			names_text(named "${clause}" "${text}")
+			if(NOT named)
 				fault("${RECIPE}: \"${clause}\" does not name ${program}'s text, ${text}")
 			endif()
 		endif()
@@ -286,6 +295,14 @@ foreach(page IN LISTS PAGES)
 			fault("${page} does not say \"${said}\"")
 		endif()
 	endforeach()
+	# Its DESCRIPTION, apart from the examples, which restate the text
+	# on their own.
+	string(REGEX MATCH "\nDESCRIPTION\n(.*)" description "\n${all}")
+	string(REGEX REPLACE "\n[A-Z][A-Z ]*\n.*" "" description "${CMAKE_MATCH_1}")
+	names_text(named "${description}" "${text}")
+	if(NOT named)
+		fault("${page}: its DESCRIPTION does not name ${program}'s text, ${text}")
+	endif()
 	check_example("${page}" "${shown}" "${program}" "${text}" ON)
 	check_counts("${page}" "${page_sentences}" ${program} "" "${others}" ${calls} ${count})
 	example_output(x "${shown}" "${program} | od -An -tx1")
