@@ -470,6 +470,20 @@ std::vector<std::string> relay_command(char const *path)
 	return command;
 }
 
+// What the emulator said beside its relay trace (wine's own errors), so
+// that a run that failed to start says why.
+std::string untraced(std::string const &err)
+{
+	std::istringstream lines(err);
+	std::string said;
+	for (std::string line; std::getline(lines, line);)
+		if (line.find(":Call ") == std::string::npos &&
+		    line.find(":Ret ") == std::string::npos &&
+		    line.find(":trace:") == std::string::npos)
+			said.append(line).append(1, '\n');
+	return said;
+}
+
 class Relay : public EachWrite
 {
 };
@@ -487,7 +501,8 @@ TEST_P(Relay, MakesExactlyTheseWriteFileCalls)
 	        command.front(),
 	        {std::vector<std::string>(command.begin() + 1, command.end()),
 	         Environment::inherited, stream.output});
-	EXPECT_EQ(o.exit_status, 0);
+	EXPECT_EQ(o.exit_status, 0) << "beside its trace, wine said:\n"
+	                            << untraced(o.err);
 
 	std::string const image =
 	        std::string(program.path)
