@@ -60,6 +60,13 @@ function(zq_dpkg_architecture var name arch gnu)
 	if(arch STREQUAL "")
 		set(option -t${gnu})
 	endif()
+	set(asked "ZQ_DPKG_ARCHITECTURE${option}:${name}")
+	get_property(known GLOBAL PROPERTY "${asked}" SET)
+	if(known)
+		get_property(answer GLOBAL PROPERTY "${asked}")
+		set(${var} "${answer}" PARENT_SCOPE)
+		return()
+	endif()
 	# It warns where the compiler that it finds is for another machine.
 	execute_process(COMMAND "${ZQ_DPKG_ARCHITECTURE}" ${option} -qDEB_HOST_${name}
 		OUTPUT_VARIABLE answer OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -67,6 +74,7 @@ function(zq_dpkg_architecture var name arch gnu)
 	if(NOT status EQUAL 0)
 		set(answer "")
 	endif()
+	set_property(GLOBAL PROPERTY "${asked}" "${answer}")
 	set(${var} "${answer}" PARENT_SCOPE)
 endfunction()
 
