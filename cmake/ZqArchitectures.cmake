@@ -47,10 +47,17 @@ set(zq_architectures
 	# syscall.x32=y ("Exec format error"), qemu-user has no x32 mode
 	# (qemu-x86_64: "Invalid ELF image"), and rpm has no x32 platform.
 	"x32              -           -")
+# The table's architectures, by Debian's name.
+set(zq_architecture_names)
+foreach(zq_row IN LISTS zq_architectures)
+	string(REGEX MATCH "^[^ ]+" zq_name "${zq_row}")
+	list(APPEND zq_architecture_names "${zq_name}")
+endforeach()
 
 # Sets `var` to dpkg-architecture's DEB_HOST_<name> for the architecture
 # `arch`, or for the GNU type `gnu` where `arch` is empty; empty
-# where it knows none.
+# where it knows none.  Each question is asked once a run: configuration
+# asks the same ones many times.
 function(zq_dpkg_architecture var name arch gnu)
 	if(NOT ZQ_DPKG_ARCHITECTURE)
 		message(FATAL_ERROR "dpkg-architecture not found (Debian: dpkg-dev): "

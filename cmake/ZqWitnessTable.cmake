@@ -79,8 +79,7 @@ zq_expect(ON "x86_64-linux-musl GNU-12 musl static" NO pie
 # does not know has no lane here.
 include(${CMAKE_CURRENT_LIST_DIR}/ZqArchitectures.cmake)
 set(zq_row_witnesses)
-foreach(zq_row IN LISTS zq_architectures)
-	string(REGEX MATCH "^[^ ]+" zq_arch "${zq_row}")
+foreach(zq_arch IN LISTS zq_architecture_names)
 	zq_architecture(zq_cannot cannot debian "${zq_arch}")
 	list(APPEND zq_row_witnesses ${zq_cannot})
 	set(zq_triple "")

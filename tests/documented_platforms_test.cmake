@@ -48,11 +48,7 @@ endforeach()
 # The words with which a row of a machine that is built only begins its
 # "tested" cell.
 set(built_only "built and checked, not started")
-set(tabled)
-foreach(row IN LISTS zq_architectures)
-	string(REGEX MATCH "^[^ ]+" name "${row}")
-	list(APPEND tabled "${name}")
-endforeach()
+set(tabled ${zq_architecture_names})
 set(faults)
 foreach(name IN LISTS tabled)
 	if(NOT name IN_LIST documented)
