@@ -66,10 +66,7 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
 			"add one")
 	endif()
 	if(ZQ_DPKG_ARCHITECTURE)
-		execute_process(
-			COMMAND "${ZQ_DPKG_ARCHITECTURE}" -t ${zq_package_machine} -qDEB_HOST_ARCH
-			OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
-			OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+		zq_dpkg_architecture(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ARCH "" "${zq_package_machine}")
 	endif()
 endif()
 # dpkg-shlibdeps finds a cross build's C library where the compiler links
