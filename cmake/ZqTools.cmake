@@ -8,16 +8,13 @@
 # not searched.  Toolchain files read this too (ZqArchitectures.cmake).
 include_guard(GLOBAL)
 
-foreach(zq_tool IN ITEMS git gzip tar:gtar:tar dpkg-deb rpmbuild rpm touch
+foreach(zq_tool IN ITEMS git gzip dpkg-deb rpmbuild rpm touch
 		dpkg-shlibdeps dpkg-architecture dpkg-buildflags dpkg-query sha256sum
 		zip zipinfo lintian rpmlint groff mandoc strace
 		clang-format clang-tidy cppcheck shellcheck)
-	string(REPLACE ":" ";" zq_names "${zq_tool}")
-	list(GET zq_names 0 zq_var)
-	if(zq_tool MATCHES ":")
-		list(REMOVE_AT zq_names 0)
-	endif()
-	string(TOUPPER "${zq_var}" zq_var)
+	string(TOUPPER "${zq_tool}" zq_var)
 	string(REPLACE "-" "_" zq_var "${zq_var}")
-	find_program(ZQ_${zq_var} NAMES ${zq_names} NO_CMAKE_FIND_ROOT_PATH)
+	find_program(ZQ_${zq_var} ${zq_tool} NO_CMAKE_FIND_ROOT_PATH)
 endforeach()
+# GNU's tar, under the name that systems with another tar give it.
+find_program(ZQ_TAR NAMES gtar tar NO_CMAKE_FIND_ROOT_PATH)
