@@ -1,10 +1,11 @@
 # SPDX-License-Identifier: ISC
 # The `dist` target: the source release, <build>/zq-<version>.tar.gz, of
 # the last commit, under zq-<version>/, with ZqTools.cmake's tar and
-# gzip, and its checksum beside it, <build>/zq-<version>.tar.gz.sha256.  Sets zq_dist_git, git where the
-# source is the top of a git work tree (else empty), zq_dist_archive, the
-# script that makes the tarball, and zq_dist_command, which runs that
-# script given -DOUTPUT=<tarball> -P <script> after it.
+# gzip, and its checksum beside it, <build>/zq-<version>.tar.gz.sha256.
+# Sets zq_dist_git, git where the source is the top of a git work tree
+# (else empty), zq_dist_archive, the script that makes the tarball, and
+# zq_dist_command, which runs that script given -DOUTPUT=<tarball> -P
+# <script> after it.
 include_guard(GLOBAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/ZqTools.cmake)
