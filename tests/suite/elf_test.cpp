@@ -467,19 +467,22 @@ TEST(Witnesses, EachLinkWitnessIsReadHere)
 		           "read it";
 }
 
-// Whether the witness's probe was linked as the programs are (musl-gcc,
-// for one, takes -static-pie and links a dynamic program) and has its
-// property: else the toolchain does not give it.
-bool gives(Witness const &witness)
+// Whether the witness's probe, as readelf read it, was linked as the
+// programs are (musl-gcc, for one, takes -static-pie and links a dynamic
+// program) and has its property: else the toolchain does not give it.
+bool gives(Witness const &witness, Elf const &probe)
 {
-	if (witness.probe.empty() || witness.has == nullptr)
-		return false;
-	Elf const probe = inspect(witness.probe.c_str());
 	bool const linked_alike =
 	        build::static_link
 	                ? probe.interpreter.empty() && probe.needed.empty()
 	                : !probe.interpreter.empty();
 	return probe.error.empty() && linked_alike && witness.has(probe);
+}
+
+bool gives(Witness const &witness)
+{
+	return !witness.probe.empty() && witness.has != nullptr &&
+	       gives(witness, inspect(witness.probe.c_str()));
 }
 
 // The witnesses that the toolchain gives.  A probe that readelf cannot
@@ -489,24 +492,30 @@ std::vector<Witness> given_witnesses()
 	std::vector<Witness> given;
 	if (!build::hardened)
 		return given;
-	for (auto const &witness : link_witnesses())
-		if (witness.has != nullptr &&
-		    (gives(witness) ||
-		     (!witness.probe.empty() &&
-		      !inspect(witness.probe.c_str()).error.empty())))
+	for (auto const &witness : link_witnesses()) {
+		if (witness.has == nullptr || witness.probe.empty())
+			continue;
+		Elf const probe = inspect(witness.probe.c_str());
+		if (!probe.error.empty() || gives(witness, probe))
 			given.push_back(witness);
+	}
 	return given;
 }
 
-// The link witnesses that the flags given deny (ZQ_DENIED_WITNESSES).
+// Whether the flags given deny the witness `name` (ZQ_DENIED_WITNESSES).
+bool denied(std::string const &name)
+{
+	return is_named(name, build::denied_witnesses);
+}
+
+// The link witnesses that the flags given deny.
 std::vector<Witness> denied_witnesses()
 {
-	std::vector<Witness> denied;
+	std::vector<Witness> denied_ones;
 	for (auto const &witness : link_witnesses())
-		if (witness.has != nullptr &&
-		    is_named(witness.name, build::denied_witnesses))
-			denied.push_back(witness);
-	return denied;
+		if (witness.has != nullptr && denied(witness.name))
+			denied_ones.push_back(witness);
+	return denied_ones;
 }
 
 // Where the witness table knows the toolchain, each witness says yes
@@ -682,12 +691,6 @@ INSTANTIATE_TEST_SUITE_P(Programs, Unguarded,
                                          !build::sanitized,
                                  has_no_guarded_frame)),
                          Named());
-
-// Whether the flags given deny the witness `name` (ZQ_DENIED_WITNESSES).
-bool denied(char const *name)
-{
-	return is_named(name, build::denied_witnesses);
-}
 
 // And the other way, read as Guarded reads it: where the flags given deny
 // the guard (-fno-stack-protector), the build keeps it denied, hardened or
