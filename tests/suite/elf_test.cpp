@@ -646,8 +646,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Guarded);
 // guard failure routine, a hardened program's guarded frame does too.
 TEST_P(Guarded, FrameWhereTheToolchainCan)
 {
-	Names const undefined = undefined_symbols(
-	        list(build::nm, {"-P", "-u", GetParam().object}));
+	Names const undefined = calls_of(GetParam().object);
 	ASSERT_EQ(undefined.error, "");
 	EXPECT_TRUE(std::any_of(undefined.names.begin(), undefined.names.end(),
 	                        [](std::string const &name) {
@@ -676,8 +675,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Unguarded);
 
 TEST_P(Unguarded, CallsNoGuard)
 {
-	Names const undefined = undefined_symbols(
-	        list(build::nm, {"-P", "-u", GetParam().object}));
+	Names const undefined = calls_of(GetParam().object);
 	ASSERT_EQ(undefined.error, "");
 	for (auto const &name : undefined.names)
 		EXPECT_FALSE(is_named(name, build::guard_calls))
@@ -703,8 +701,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Unprotected);
 
 TEST_P(Unprotected, FrameWhereTheFlagsDeny)
 {
-	Names const undefined = undefined_symbols(
-	        list(build::nm, {"-P", "-u", GetParam().object}));
+	Names const undefined = calls_of(GetParam().object);
 	ASSERT_EQ(undefined.error, "");
 	ASSERT_FALSE(undefined.names.empty())
 	        << "nm's listing read, but no call";

@@ -73,8 +73,7 @@ TEST(NmListing, IsReadOrFails)
 // shows here, in the program's own object, before the link hides it.
 TEST_P(Built, OwnCodeCallsNothingButWrite)
 {
-	Names const symbols = undefined_symbols(
-	        list(build::nm, {"-P", "-u", GetParam().object}));
+	Names const symbols = calls_of(GetParam().object);
 	ASSERT_EQ(symbols.error, "");
 	std::vector<std::string> const &undefined = symbols.names;
 	EXPECT_NE(std::find(undefined.begin(), undefined.end(), "write"),

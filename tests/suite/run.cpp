@@ -236,6 +236,11 @@ bool is_undefined(std::string const &type)
 
 } // namespace
 
+Names calls_of(char const *object)
+{
+	return undefined_symbols(list(build::nm, {"-P", "-u", object}));
+}
+
 Names undefined_symbols(Listing const &nm)
 {
 	Names symbols{nm.error, {}};

@@ -84,6 +84,10 @@ struct Names {
 // The symbols that `nm -P -u` lists, some targets' nameless one as "".
 Names undefined_symbols(Listing const &nm);
 
+// The symbols that `object` leaves to the link: the build's nm's
+// undefined_symbols.
+Names calls_of(char const *object);
+
 // `name` in the suite's scratch folder.  Not TMPDIR: the programs and
 // their emulator see the environment they would anywhere (wine, for one,
 // finds its server through TMPDIR).
