@@ -392,7 +392,7 @@ Trace trace(std::string const &path, Output output)
 	close(log_fd);
 	unlink(log_path.c_str());
 	if (result.outcome.exit_status != 0 && text.empty()) {
-		result.untraced =
+		result.calls.error =
 		        "strace cannot trace here: " + result.outcome.err;
 		return result;
 	}

@@ -117,9 +117,8 @@ Outcome run_program(std::string const &path, Start const &start);
 Names strace_calls(std::string const &log);
 
 struct Trace {
-	std::string untraced; // why strace could not trace, where it could not
-	Outcome outcome;      // of the traced program
-	Names calls;
+	Outcome outcome; // of the traced program
+	Names calls;     // its error why strace could not trace, where not
 };
 
 // Runs the built program `path` once under strace.

@@ -146,7 +146,6 @@ TEST_P(Traced, MakesExactlyTheseWrites)
 	auto const &[program, stream] = GetParam();
 	Output const output = stream.output;
 	Trace const t = trace(program.path, output);
-	ASSERT_EQ(t.untraced, "");
 	ASSERT_EQ(t.calls.error, "");
 
 	EXPECT_EQ(writes(t.calls.names), per_write(program, traced_write));
