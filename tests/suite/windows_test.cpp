@@ -595,7 +595,7 @@ TEST(LayerWriteContract, HoldsInEveryCase)
 	        {{"contract"}, Environment::inherited, Output::pipe});
 	EXPECT_EQ(o.err, "");
 	EXPECT_EQ(o.exit_status, 0);
-	EXPECT_EQ(o.out.rfind("contract: ", 0), 0U) << o.out;
+	EXPECT_TRUE(starts_with(o.out, "contract: ")) << o.out;
 }
 
 } // namespace
