@@ -59,16 +59,17 @@ Lane lane_named(char const *name)
 	for (auto const &lane : lanes)
 		if (std::string(name) == lane.name)
 			return lane;
-	for (std::string const kind : {"clang-", "user-"})
-		if (starts_with(name, kind))
-			return {name,
-			        name + kind.size(),
-			        kind == "clang-" ? "Clang" : "GNU",
-			        "",
-			        "dynamic",
-			        0,
-			        kind == "user-"};
-	return {name, name, "GNU", "", "dynamic", 0, false};
+	std::string const clang = "clang-";
+	std::string const user = "user-";
+	Lane lane{name, name, "GNU", "", "dynamic", 0};
+	if (starts_with(name, clang)) {
+		lane.machine = name + clang.size();
+		lane.compiler = "Clang";
+	} else if (starts_with(name, user)) {
+		lane.machine = name + user.size();
+		lane.users_file = true;
+	}
+	return lane;
 }
 
 // The file name at the end of a path.
